@@ -1,0 +1,53 @@
+#include "FAbout.h"
+
+#include "WebPages.h"
+
+#include <QDate>
+#include <QMouseEvent>
+
+TAboutBox* AboutBox = nullptr;
+
+TAboutBox::TAboutBox(QWidget* Parent)
+    : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setupUi(this);
+    // Sizes the form description cannot hold: fonts in pixels, a blue link.
+    QFont Font = ProductName->font();
+    Font.setPixelSize(21);
+    ProductName->setFont(Font);
+    Font = Label1->font();
+    Font.setPixelSize(13);
+    Label1->setFont(Font);
+    QPalette Blue = Label1->palette();
+    Blue.setColor(QPalette::WindowText, Qt::blue);
+    Label1->setPalette(Blue);
+    Label1->setText(HomePageUrl());
+    Label1->adjustSize();
+    Label1->installEventFilter(this);
+    connect(ButtonOk, &QPushButton::clicked, this, [this] { ButtonOkClick(ButtonOk); });
+}
+
+QString TAboutBox::OwnershipNotice(int Year) {
+    return QStringLiteral("Copyright \u00A9 2026-%1 the Emberlyn developers. All rights reserved.")
+        .arg(Year);
+}
+
+void TAboutBox::ShowAbout(const QString& Product, const QString& Version, const QString& GLInfo) {
+    setWindowTitle(QStringLiteral("About ") + Product);
+    ProductName->setText(Product);
+    LabelVersion->setText(QStringLiteral("Version ") + Version);
+    LabelVersion->adjustSize();
+    LabelNotice->setText(OwnershipNotice(QDate::currentDate().year()));
+    LabelComments->setText(GLInfo);
+    exec();
+}
+
+void TAboutBox::Label1Click(QObject*) { OpenWebPage(HomePageUrl()); }
+
+void TAboutBox::ButtonOkClick(QObject*) { accept(); }
+
+bool TAboutBox::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == Label1 && Event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton)
+        Label1Click(Label1);
+    return QDialog::eventFilter(Watched, Event);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "FAbout.h"
+#include "FSettings.h"
+#include "FlameClasses.h"
+#include "OpenGLControl.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <memory>
+
+// A main window as the program builds it: the About box beside it, shown,
+// and run until its first frame has been presented.
+struct TShownForm {
+    std::unique_ptr<TFormSettings> Form;
+
+    explicit TShownForm(bool Show = true) {
+        Form = std::make_unique<TFormSettings>();
+        FormSettings = Form.get();
+        AboutBox = new TAboutBox(Form.get());
+        if (Show) {
+            Form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+            QVERIFY(QTest::qWaitFor([this] { return Form->SoundStarted; }, 10000));
+        }
+    }
+    ~TShownForm() {
+        Form.reset();
+        FormSettings = nullptr;
+        AboutBox = nullptr;
+    }
+    TFormSettings* operator->() const { return Form.get(); }
+    TFormSettings& operator*() const { return *Form; }
+};
+
+// Counts the frames the view presents from now on.
+inline bool WaitFrames(TFormSettings& Form, int Count, int TimeoutMs = 10000) {
+    int Seen = 0;
+    auto Previous = Form.OpenGLControl->OnPaint;
+    Form.OpenGLControl->OnPaint = [&](QObject* Sender) {
+        Previous(Sender);
+        ++Seen;
+    };
+    const bool Ok = QTest::qWaitFor([&] { return Seen >= Count; }, TimeoutMs);
+    Form.OpenGLControl->OnPaint = Previous;
+    return Ok;
+}
+
+// What the X server shows of the fire view right now.
+inline QImage GrabView(TFormSettings& Form) {
+    QWidget* View = Form.OpenGLControl->Container();
+    return View->screen()
+        ->grabWindow(Form.OpenGLControl->winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}

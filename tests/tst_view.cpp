@@ -1,0 +1,254 @@
+// The fire view, read back from the X server and checked against the flame
+// and its palette.
+#include "GuiFixture.h"
+
+#include <QScreen>
+#include <cmath>
+
+namespace {
+
+struct TRgba {
+    double R, G, B, A;
+};
+
+TRgba Texel(const TFlame2D& Flame, int U, int V) {
+    // Texture row V holds field row 255 - V; both directions repeat.
+    U = (U % 256 + 256) % 256;
+    V = (V % 256 + 256) % 256;
+    const std::uint32_t C = Flame.Palette()[Flame.Row(255 - V)[U]];
+    return {double((C >> 16) & 0xFF), double((C >> 8) & 0xFF), double(C & 0xFF),
+            double(C >> 24)};
+}
+
+// The colour a pixel of a W x H view must show: the texture sampled
+// linearly at the quad's coordinates, weighed by its alpha over black.
+QRgb Expected(const TFlame2D& Flame, int X, int Y, int W, int H) {
+    const double S = (X + 0.5) / W;
+    const double T = double(0.7f) * (H - 1 - Y + 0.5) / H;
+    const double U = S * 256 - 0.5, V = T * 256 - 0.5;
+    const int U0 = int(std::floor(U)), V0 = int(std::floor(V));
+    const double Fu = U - U0, Fv = V - V0;
+    const TRgba C00 = Texel(Flame, U0, V0), C10 = Texel(Flame, U0 + 1, V0),
+                C01 = Texel(Flame, U0, V0 + 1), C11 = Texel(Flame, U0 + 1, V0 + 1);
+    auto Mix = [&](double TRgba::*Channel) {
+        return (C00.*Channel * (1 - Fu) + C10.*Channel * Fu) * (1 - Fv) +
+               (C01.*Channel * (1 - Fu) + C11.*Channel * Fu) * Fv;
+    };
+    const double A = Mix(&TRgba::A) / 255.0;
+    return qRgb(int(std::lround(Mix(&TRgba::R) * A)), int(std::lround(Mix(&TRgba::G) * A)),
+                int(std::lround(Mix(&TRgba::B) * A)));
+}
+
+// Largest channel difference between the picture and what the flame says.
+int WorstDifference(const QImage& Picture, const TFlame2D& Flame, QPoint* Where = nullptr) {
+    int Worst = 0;
+    for (int Y = 0; Y < Picture.height(); ++Y)
+        for (int X = 0; X < Picture.width(); ++X) {
+            const QRgb Got = Picture.pixel(X, Y);
+            const QRgb Want = Expected(Flame, X, Y, Picture.width(), Picture.height());
+            const int D = std::max({std::abs(qRed(Got) - qRed(Want)),
+                                    std::abs(qGreen(Got) - qGreen(Want)),
+                                    std::abs(qBlue(Got) - qBlue(Want))});
+            if (D > Worst) {
+                Worst = D;
+                if (Where)
+                    *Where = {X, Y};
+            }
+        }
+    return Worst;
+}
+
+// Stops the frames, so the screen keeps showing the flame as it is now.
+void Freeze(TFormSettings& Form) {
+    Form.OpenGLControl->OnPaint = nullptr;
+    QTest::qWait(50);
+}
+
+// Linear filtering may round each weight to 1/256 and the blend to a byte.
+constexpr int Tolerance = 4;
+
+} // namespace
+
+class TestView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstFrameAdvancesByZeroAndCreatesTheTexture();
+    void pictureMatchesFlameAndPalette();
+    void pictureFollowsTheWindowShape_data();
+    void pictureFollowsTheWindowShape();
+    void hiddenRowsDoNotShow();
+    void frameTime_data();
+    void frameTime();
+    void driverTextHasThreeLines();
+};
+
+void TestView::firstFrameAdvancesByZeroAndCreatesTheTexture() {
+    TShownForm Form(false);
+    bool Cold = false;
+    std::int32_t FirstFrameTime = -1;
+    bool SoundStartedBeforeSwapEnded = true;
+    auto Paint = Form->OpenGLControl->OnPaint;
+    Form->OpenGLControl->OnPaint = [&](QObject* Sender) {
+        if (FirstFrameTime < 0) {
+            FirstFrameTime = Form->OpenGLControl->FrameTimeMs();
+            SoundStartedBeforeSwapEnded = Form->SoundStarted;
+            Paint(Sender);
+            const std::int32_t* Heat = Form->Flame->Heat();
+            Cold = std::all_of(Heat, Heat + 256 * 256, [](std::int32_t H) { return H == 0; });
+            return;
+        }
+        Paint(Sender);
+    };
+    QVERIFY(!Form->Pixels);
+    Form->show();
+    QVERIFY(QTest::qWaitFor([&] { return FirstFrameTime >= 0; }, 10000));
+    QCOMPARE(FirstFrameTime, 0);
+    QVERIFY2(Cold, "the first frame must not burn");
+    QVERIFY(!SoundStartedBeforeSwapEnded);
+    QVERIFY(Form->SoundStarted);
+    QVERIFY(Form->Pixels);
+    QCOMPARE(Form->PixelsWidth, 256);
+    QCOMPARE(Form->PixelsHeight, 256);
+
+    const auto* Buffer = Form->Pixels.get();
+    const std::uint32_t Texture = Form->TextureId;
+    QVERIFY(Texture != 0);
+    QVERIFY(WaitFrames(*Form, 20));
+    QCOMPARE(Form->Pixels.get(), Buffer);
+    QCOMPARE(Form->TextureId, Texture);
+}
+
+void TestView::pictureMatchesFlameAndPalette() {
+    TShownForm Form;
+    QVERIFY(WaitFrames(*Form, 60));
+    Freeze(*Form);
+    const QImage Picture = GrabView(*Form);
+    QCOMPARE(Picture.size(), Form->OpenGLControl->size());
+
+    QPoint Where;
+    const int Worst = WorstDifference(Picture, *Form->Flame, &Where);
+    QVERIFY2(Worst <= Tolerance, qPrintable(QString("off by %1 at %2,%3")
+                                                .arg(Worst)
+                                                .arg(Where.x())
+                                                .arg(Where.y())));
+    // A burning flame: bright at the bottom, dark at the top.
+    const QRgb Bottom = Picture.pixel(Picture.width() / 2, Picture.height() - 3);
+    const QRgb Top = Picture.pixel(Picture.width() / 2, 2);
+    QVERIFY(qRed(Bottom) > 100);
+    QCOMPARE(qRed(Top) + qGreen(Top) + qBlue(Top), 0);
+}
+
+void TestView::pictureFollowsTheWindowShape_data() {
+    QTest::addColumn<QSize>("ClientSize");
+    QTest::newRow("wide") << QSize(700, 240);
+    QTest::newRow("tall") << QSize(300, 700);
+    QTest::newRow("small") << QSize(160, 120);
+}
+
+void TestView::pictureFollowsTheWindowShape() {
+    QFETCH(QSize, ClientSize);
+    TShownForm Form;
+    const auto* Buffer = Form->Pixels.get();
+    Form->resize(ClientSize.width(), ClientSize.height() + Form->MainMenu->height());
+    QVERIFY(QTest::qWaitFor(
+        [&] { return Form->ClientArea->size() == ClientSize; }, 5000));
+    QVERIFY(WaitFrames(*Form, 10));
+    Freeze(*Form);
+    const QImage Picture = GrabView(*Form);
+    // The view is the client area less its one-pixel border.
+    QCOMPARE(Picture.size(), ClientSize - QSize(2, 2));
+    QVERIFY(WorstDifference(Picture, *Form->Flame) <= Tolerance);
+    QCOMPARE(Form->Pixels.get(), Buffer);
+    QCOMPARE(Form->PixelsWidth, 256);
+}
+
+void TestView::hiddenRowsDoNotShow() {
+    TShownForm Form;
+    // A band of zero width: a step writes nothing but its centre column, so
+    // the pattern drawn into the field below survives the frames.
+    Form->Flame->SetFlameWidth(0);
+    auto Paint = [&](int TopRowsHeat, int Row0Heat) {
+        for (int Y = 0; Y < 256; ++Y)
+            for (int X = 0; X < 256; ++X)
+                Form->Flame->Row(Y)[X] = Y == 0 ? Row0Heat : Y <= 75 ? TopRowsHeat : 600;
+        QVERIFY(WaitFrames(*Form, 3));
+        Freeze(*Form);
+    };
+    Paint(0, 0);
+    const QImage Plain = GrabView(*Form);
+    Form->OpenGLControl->OnPaint = [&](QObject* S) { Form->GLPaint(S); };
+    Paint(TFlame2D::MaxHeat, 0);
+    const QImage HotTop = GrabView(*Form);
+    QCOMPARE(HotTop, Plain);
+
+    Form->OpenGLControl->OnPaint = [&](QObject* S) { Form->GLPaint(S); };
+    Paint(0, TFlame2D::MaxHeat);
+    const QImage HotRow0 = GrabView(*Form);
+    // Row 0 wraps into the bottom edge only, within half a texel.
+    const int H = HotRow0.height();
+    const double Texel = H / (0.7 * 256);
+    for (int Y = 0; Y < H; ++Y) {
+        const bool Differs = HotRow0.copy(0, Y, HotRow0.width() / 3, 1) !=
+                             Plain.copy(0, Y, Plain.width() / 3, 1);
+        if (Y < H - Texel / 2 - 1)
+            QVERIFY2(!Differs, qPrintable(QString("row %1 changed").arg(Y)));
+    }
+    QVERIFY(HotRow0.pixel(10, H - 1) != Plain.pixel(10, H - 1));
+}
+
+void TestView::frameTime_data() {
+    QTest::addColumn<std::uint32_t>("Before");
+    QTest::addColumn<std::uint32_t>("After");
+    QTest::addColumn<std::int32_t>("FrameTime");
+    QTest::newRow("forwards") << 5000u << 5016u << 16;
+    QTest::newRow("backwards") << 5000u << 4000u << 1;
+    QTest::newRow("standing still") << 5000u << 5000u << 0;
+    QTest::newRow("32-bit wrap") << 0xFFFFFFF0u << 0x10u << 0x20;
+}
+
+void TestView::frameTime() {
+    QFETCH(std::uint32_t, Before);
+    QFETCH(std::uint32_t, After);
+    QFETCH(std::int32_t, FrameTime);
+    TShownForm Form;
+    std::uint32_t Now = Before;
+    Form->OpenGLControl->Clock = [&] { return Now; };
+    QVERIFY(WaitFrames(*Form, 2));
+    float Pending = -1, Old = 0;
+    std::int32_t Seen = -1;
+    auto Paint = Form->OpenGLControl->OnPaint;
+    Form->OpenGLControl->OnPaint = [&](QObject* Sender) {
+        if (Seen < 0) {
+            Seen = Form->OpenGLControl->FrameTimeMs();
+            Old = Form->Flame->PendingTime();
+            Paint(Sender);
+            Pending = Form->Flame->PendingTime() - Old;
+            return;
+        }
+        Paint(Sender);
+    };
+    Now = After;
+    QVERIFY(QTest::qWaitFor([&] { return Seen >= 0; }, 5000));
+    Form->OpenGLControl->OnPaint = Paint;
+    QCOMPARE(Seen, FrameTime);
+    // The flame advanced by exactly that time, unless a step consumed it.
+    const float Seconds = float(FrameTime) / 1000.0f;
+    if (Old + Seconds < 1.0f / 110.0f)
+        QVERIFY(std::abs(Pending - Seconds) < 1e-6f);
+}
+
+void TestView::driverTextHasThreeLines() {
+    TShownForm Form;
+    const QString Text = Form->GetGLInfo();
+    const QStringList Lines = Text.split("\r\n");
+    QCOMPARE(Lines.size(), 3);
+    QVERIFY(Lines[0].startsWith("Vendor: "));
+    QVERIFY(Lines[1].startsWith("Video: "));
+    QVERIFY(Lines[2].startsWith("OpenGL: "));
+    QVERIFY(Lines[1].size() > 7);
+    QVERIFY(!Text.endsWith("\n"));
+}
+
+QTEST_MAIN(TestView)
+#include "tst_view.moc"

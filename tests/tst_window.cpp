@@ -1,0 +1,156 @@
+// The main window as the user first sees it, and its life from creation to
+// destruction.
+#include "GuiFixture.h"
+
+#include <QActionGroup>
+#include <QMenuBar>
+
+class TestWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void layoutAsDesigned();
+    void menuItemsInOrder_data();
+    void menuItemsInOrder();
+    void slidersAsDesigned_data();
+    void slidersAsDesigned();
+    void showAppliesTheCheckedColour_data();
+    void showAppliesTheCheckedColour();
+    void destroyedWindowGetsNoMoreFrames();
+};
+
+void TestWindow::layoutAsDesigned() {
+    TShownForm Form;
+    QCOMPARE(Form->windowTitle(), QString("Emberlyn"));
+    QCOMPARE(Form->ClientArea->size(), QSize(800, 633));
+    QCOMPARE(Form->OpenGLControl->Container()->size(), QSize(798, 631));
+    QCOMPARE(Form->OpenGLControl->Container()->objectName(), QString("OpenGLControl"));
+    for (QGroupBox* Panel : {Form->GroupBoxFlameWidth, Form->GroupBoxFlameDecay,
+                             Form->GroupBoxBurningRate, Form->GroupBoxSoundVolume})
+        QVERIFY(!Panel->isVisible());
+    QCOMPARE(Form->GroupBoxFlameWidth->title(), QString("  Flame Width"));
+    QCOMPARE(Form->GroupBoxFlameDecay->title(), QString("  Flame Decay"));
+    QCOMPARE(Form->GroupBoxBurningRate->title(), QString("  Burning Rate"));
+    QCOMPARE(Form->GroupBoxSoundVolume->title(), QString("Sound Volume"));
+    // Centred on the desktop.
+    const QRect Desktop = Form->screen()->availableGeometry();
+    QVERIFY(std::abs(Form->frameGeometry().center().x() - Desktop.center().x()) < 40);
+    // A panel takes 58 pixels from the view.
+    Form->GroupBoxFlameDecay->setVisible(true);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return Form->OpenGLControl->Container()->height() == 631 - 58; }, 3000));
+}
+
+void TestWindow::menuItemsInOrder_data() {
+    QTest::addColumn<QString>("Menu");
+    QTest::addColumn<QString>("Title");
+    QTest::addColumn<QStringList>("Items");
+    QTest::newRow("Files") << "MenuFiles" << "Files" << QStringList{"MenuQuit:Quit"};
+    QTest::newRow("View") << "MenuView" << "View"
+                          << QStringList{"MenuFullScreen:Full Screen Esc"};
+    QTest::newRow("Flame") << "MenuFlame" << "Flame"
+                           << QStringList{"MenuWidth:Width...", "MenuDecay:Decay...",
+                                          "MenuRate:Rate...",   "MenuItem1:-",
+                                          "MenuRed:Red",        "MenuOrange:Orange",
+                                          "MenuYellow:Yellow"};
+    QTest::newRow("Sound") << "MenuSound" << "Sound"
+                           << QStringList{"MenuMute:Mute", "MenuVolume:Volume..."};
+    QTest::newRow("Help") << "MenuHelp" << "Help"
+                          << QStringList{"MenuWebSite:Web Site...", "MenuContactUs:Contact Us...",
+                                         "MenuItem2:-", "MenuAbout:About..."};
+}
+
+void TestWindow::menuItemsInOrder() {
+    QFETCH(QString, Menu);
+    QFETCH(QString, Title);
+    QFETCH(QStringList, Items);
+    TShownForm Form(false);
+    auto* M = Form->findChild<QMenu*>(Menu);
+    QVERIFY(M);
+    QCOMPARE(M->title(), Title);
+    QStringList Got;
+    for (QAction* A : M->actions())
+        Got << A->objectName() + ":" + (A->isSeparator() ? QString("-") : A->text());
+    QCOMPARE(Got, Items);
+    // Top-level order of the menu bar.
+    QStringList Bar;
+    for (QAction* A : Form->MainMenu->actions())
+        Bar << A->menu()->objectName();
+    QCOMPARE(Bar, (QStringList{"MenuFiles", "MenuView", "MenuFlame", "MenuSound", "MenuHelp"}));
+}
+
+void TestWindow::slidersAsDesigned_data() {
+    QTest::addColumn<QString>("Name");
+    QTest::addColumn<QList<int>>("Values"); // min, max, position, ticks, line, page
+    QTest::newRow("width") << "TrackBarFlameWidth" << QList<int>{50, 100, 100, 5, 1, 1};
+    QTest::newRow("decay") << "TrackBarFlameDecay" << QList<int>{1, 5, 2, 1, 1, 1};
+    QTest::newRow("rate") << "TrackBarBurningRate" << QList<int>{1, 10, 5, 1, 1, 1};
+    QTest::newRow("volume") << "TrackBarSoundVolume" << QList<int>{1, 100, 100, 2, 2, 5};
+}
+
+void TestWindow::slidersAsDesigned() {
+    QFETCH(QString, Name);
+    QFETCH(QList<int>, Values);
+    TShownForm Form(false);
+    auto* Slider = Form->findChild<QSlider*>(Name);
+    QVERIFY(Slider);
+    QCOMPARE((QList<int>{Slider->minimum(), Slider->maximum(), Slider->value(),
+                         Slider->tickInterval(), Slider->singleStep(), Slider->pageStep()}),
+             Values);
+    QCOMPARE(Slider->orientation(), Qt::Horizontal);
+}
+
+void TestWindow::showAppliesTheCheckedColour_data() {
+    QTest::addColumn<QString>("Checked");
+    QTest::addColumn<int>("Scheme");
+    QTest::newRow("red as designed") << "" << 3;
+    QTest::newRow("orange") << "MenuOrange" << 4;
+    QTest::newRow("yellow") << "MenuYellow" << 5;
+    QTest::newRow("none") << "none" << 0;
+}
+
+void TestWindow::showAppliesTheCheckedColour() {
+    QFETCH(QString, Checked);
+    QFETCH(int, Scheme);
+    TShownForm Form(false);
+    QVERIFY(Form->MenuRed->isChecked());
+    if (Checked == "none") {
+        Form->MenuRed->setChecked(false);
+        QVERIFY(!Form->ColorGroup->checkedAction());
+    } else if (!Checked.isEmpty()) {
+        Form->findChild<QAction*>(Checked)->setChecked(true);
+        QVERIFY(!Form->MenuRed->isChecked());
+    }
+    Form->show();
+    QVERIFY(QTest::qWaitFor([&] { return Form->SoundStarted; }, 10000));
+    TFlame2D Reference;
+    Reference.SetColorScheme(Scheme);
+    QVERIFY(Form->Flame->Palette() == Reference.Palette());
+    // The width slider stands at 100, but no handler ran: the constructor's
+    // width stays.
+    QCOMPARE(Form->TrackBarFlameWidth->value(), 100);
+    QCOMPARE(Form->Flame->FlameWidth(), 254);
+    QCOMPARE(Form->Flame->Decay, 2);
+    QCOMPARE(Form->Flame->StepsPerSecond(), 110);
+}
+
+void TestWindow::destroyedWindowGetsNoMoreFrames() {
+    int Frames = 0;
+    {
+        TShownForm Form;
+        auto Paint = Form->OpenGLControl->OnPaint;
+        Form->OpenGLControl->OnPaint = [&Frames, Paint](QObject* S) {
+            ++Frames;
+            Paint(S);
+        };
+        QVERIFY(QTest::qWaitFor([&] { return Frames > 5; }, 5000));
+    }
+    const int AtDestruction = Frames;
+    // The idle loop keeps turning without the window; the sanitizers see any
+    // paint, idle pass or activation that still reaches it.
+    QTest::qWait(300);
+    QCOMPARE(Frames, AtDestruction);
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"

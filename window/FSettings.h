@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QMainWindow>
+#include <cstdint>
+#include <memory>
+
+#include "ui_FormSettings.h"
+
+class QAction;
+class QIODevice;
+class TFlame2D;
+class TIniPropStorage;
+class TOpenGLControl;
+
+// The two OpenAL object names of the fire sound.
+struct TSound {
+    std::uint32_t SoundBuffer = 0;
+    std::uint32_t SoundSource = 0;
+};
+
+// The fmt chunk of a RIFF/WAVE image, header included, exactly as stored.
+#pragma pack(push, 1)
+struct WaveFormat {
+    char ChunkID[4];
+    std::uint32_t ChunkSize;
+    std::uint16_t FormatTag;
+    std::uint16_t Channels;
+    std::uint32_t SampleRate;
+    std::uint32_t ByteRate;
+    std::uint16_t BlockAlign;
+    std::uint16_t BitsPerSample;
+};
+#pragma pack(pop)
+static_assert(sizeof(WaveFormat) == 24);
+
+class TFormSettings : public QMainWindow, public Ui::FormSettings {
+    Q_OBJECT
+
+public:
+    explicit TFormSettings(QWidget* Parent = nullptr);
+    ~TFormSettings() override;
+
+    // Event handlers.
+    void FormCreate(QObject* Sender);
+    void FormShow(QObject* Sender);
+    void FormDestroy(QObject* Sender);
+    void FormActivate(QObject* Sender);
+    void FormDeactivate(QObject* Sender);
+    void FormKeyUp(QObject* Sender, std::uint16_t& Key, Qt::KeyboardModifiers Shift);
+    void FormMouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
+    void AppIdle(QObject* Sender, bool& Done);
+    void MenuClick(QObject* Sender);
+    void OnFullScreenClick(QObject* Sender);
+    void TrackBarFlameWidthChange(QObject* Sender);
+    void TrackBarFlameDecayChange(QObject* Sender);
+    void TrackBarBurningRateChange(QObject* Sender);
+    void TrackBarSoundVolumeChange(QObject* Sender);
+
+    // The fire view.
+    void CreateGLControl(QWidget* Parent);
+    void DestroyGLControl();
+    void GLPaint(QObject* Sender);
+    void GLResize(QObject* Sender);
+    void AdvanceFrame(float Seconds);
+    void UpdateTexture();
+    void AllocTexture(std::int32_t Width, std::int32_t Height);
+    std::uint32_t CreateTexture(std::int32_t Width, std::int32_t Height, const void* Pixels);
+    void UploadTexture(std::uint32_t Texture, std::int32_t Width, std::int32_t Height,
+                       const void* Pixels);
+    void DrawFire();
+    void SetBlending(bool Enabled);
+    void FreePixels();
+    QString GetGLInfo();
+
+    // The built-in sound image; these use none of the window's state.
+    static bool LoadWaveFromMemory(const void* Buffer, std::int32_t Size, WaveFormat& Format,
+                                   unsigned char*& Data, std::int32_t& DataSize);
+    static bool ReadWave(QIODevice& Stream, WaveFormat& Format, unsigned char*& Data,
+                         std::int32_t& DataSize);
+
+    // The sound player.
+    void InitSound();
+    void LoadSound(TSound& Sound);
+    void SetSoundGain(TSound Sound, float Gain);
+    void PlaySound(TSound Sound);
+    void StopSound(TSound Sound);
+    void DoneSound();
+    void ApplyVolume();
+
+    void SetColor(std::int32_t Index);
+    void HidePanels();
+    void SetFullScreen(bool Value);
+    void UpdateCursor(bool FromFrame, float Seconds);
+
+    TIniPropStorage* IniPropStorage = nullptr;
+
+    // Private in spirit; open so the tests can watch the window's state.
+    std::uint32_t TextureId = 0;
+    std::unique_ptr<std::uint32_t[]> Pixels;
+    std::int32_t PixelsWidth = 0;
+    std::int32_t PixelsHeight = 0;
+    TOpenGLControl* OpenGLControl = nullptr;
+    bool FullScreen = false;
+    float CursorDelay = 0.0f;
+    std::unique_ptr<TFlame2D> Flame;
+    TSound Sound;
+    bool SoundStarted = false;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void BindHandlers();
+    void SetWindowColor(const QColor& Color);
+    QObject* FKeyPreviewTarget = nullptr;
+};
+
+// The one main window, set by the main block.
+extern TFormSettings* FormSettings;

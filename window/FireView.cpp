@@ -1,0 +1,156 @@
+// The fire view: one texture, refreshed and drawn as one quad per frame.
+#include "FSettings.h"
+
+#include "FireImage.h"
+#include "FlameClasses.h"
+#include "OpenGLControl.h"
+
+#include <GL/gl.h>
+
+#ifndef GL_BGRA
+#define GL_BGRA 0x80E1
+#endif
+
+namespace {
+
+struct TCorner {
+    GLfloat S, T, X, Y, Z;
+};
+
+// Clockwise on the screen, so a back face: the paint culls front faces.
+// The top 30 % of the field never shows; t stops at 0.7.
+constexpr TCorner Quad[4] = {
+    {0.0f, 0.0f, -1.0f, -1.0f, -1.0f},
+    {0.0f, 0.7f, -1.0f, 1.0f, -1.0f},
+    {1.0f, 0.7f, 1.0f, 1.0f, -1.0f},
+    {1.0f, 0.0f, 1.0f, -1.0f, -1.0f},
+};
+
+QString GLText(GLenum Name) {
+    const auto* Text = reinterpret_cast<const char*>(glGetString(Name));
+    return Text ? QString::fromUtf8(Text) : QString();
+}
+
+} // namespace
+
+void TFormSettings::CreateGLControl(QWidget* Parent) {
+    if (OpenGLControl)
+        DestroyGLControl();
+    OpenGLControl = new TOpenGLControl(Parent);
+    QWidget* View = OpenGLControl->Container();
+    View->setObjectName("OpenGLControl");
+    // Fills whatever the bottom panels leave of the client area.
+    ClientLayout->insertWidget(0, View, 1);
+    QPalette Black = View->palette();
+    Black.setColor(QPalette::Window, Qt::black);
+    View->setPalette(Black);
+    View->setAutoFillBackground(true);
+    OpenGLControl->OnPaint = [this](QObject* Sender) { GLPaint(Sender); };
+    OpenGLControl->OnResize = [this](QObject* Sender) { GLResize(Sender); };
+    OpenGLControl->OnMouseMove = [this](QObject* Sender, Qt::KeyboardModifiers Shift, int X,
+                                        int Y) { FormMouseMove(Sender, Shift, X, Y); };
+    OpenGLControl->AutoResizeViewport = true;
+    OpenGLControl->SetDoubleBuffered(true);
+    OpenGLControl->OnDblClick = [this](QObject* Sender) { OnFullScreenClick(Sender); };
+}
+
+void TFormSettings::DestroyGLControl() {
+    TOpenGLControl* Control = OpenGLControl;
+    OpenGLControl = nullptr;
+    delete Control->Container();
+}
+
+void TFormSettings::GLPaint(QObject*) {
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glCullFace(GL_FRONT);
+    glEnable(GL_CULL_FACE);
+    AdvanceFrame(static_cast<float>(OpenGLControl->FrameTimeMs()) / 1000.0f);
+    DrawFire();
+    OpenGLControl->SwapBuffers();
+    // The sound starts once the first picture is on the screen.
+    if (!SoundStarted) {
+        PlaySound(Sound);
+        SoundStarted = true;
+    }
+}
+
+void TFormSettings::GLResize(QObject*) {
+    // The viewport follows the control by itself and the quad spans it.
+}
+
+void TFormSettings::AdvanceFrame(float Seconds) {
+    Flame->Advance(Seconds);
+    UpdateTexture();
+    UpdateCursor(FullScreen, Seconds);
+}
+
+void TFormSettings::UpdateTexture() {
+    if (!Pixels)
+        AllocTexture(256, 256);
+    ConvertFlameToImage(*Flame, Pixels.get(), PixelsWidth, PixelsHeight);
+    UploadTexture(TextureId, PixelsWidth, PixelsHeight, Pixels.get());
+}
+
+void TFormSettings::AllocTexture(std::int32_t Width, std::int32_t Height) {
+    PixelsWidth = Width;
+    PixelsHeight = Height;
+    Pixels = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(Width) *
+                                                              static_cast<std::size_t>(Height));
+    TextureId = CreateTexture(Width, Height, Pixels.get());
+}
+
+std::uint32_t TFormSettings::CreateTexture(std::int32_t Width, std::int32_t Height,
+                                           const void*) {
+    GLuint Name = 0;
+    glGenTextures(1, &Name);
+    glBindTexture(GL_TEXTURE_2D, Name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    // The buffer is still uninitialised here and the same frame uploads all
+    // of it, so the storage is created without data.
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, Width, Height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    return Name;
+}
+
+void TFormSettings::UploadTexture(std::uint32_t Texture, std::int32_t Width, std::int32_t Height,
+                                  const void* Pixels) {
+    glBindTexture(GL_TEXTURE_2D, Texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Width, Height, GL_BGRA, GL_UNSIGNED_BYTE, Pixels);
+}
+
+void TFormSettings::DrawFire() {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, TextureId);
+    SetBlending(true);
+    glBegin(GL_QUADS);
+    for (const TCorner& C : Quad) {
+        glTexCoord2f(C.S, C.T);
+        glVertex3f(C.X, C.Y, C.Z);
+    }
+    glEnd();
+}
+
+void TFormSettings::SetBlending(bool Enabled) {
+    if (Enabled) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+}
+
+void TFormSettings::FreePixels() { Pixels.reset(); }
+
+QString TFormSettings::GetGLInfo() {
+    // Before the first paint no context is current; make the view's current
+    // so the strings describe the driver that draws the fire.
+    if (OpenGLControl)
+        OpenGLControl->MakeCurrent();
+    return QStringLiteral("Vendor: ") + GLText(GL_VENDOR) + QStringLiteral("\r\nVideo: ") +
+           GLText(GL_RENDERER) + QStringLiteral("\r\nOpenGL: ") + GLText(GL_VERSION);
+}

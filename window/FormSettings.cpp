@@ -1,0 +1,131 @@
+// Start-up and life of the main window.
+#include "FSettings.h"
+
+#include "FlameClasses.h"
+#include "IdleHook.h"
+#include "KeyCodes.h"
+#include "OpenGLControl.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QWindow>
+
+TFormSettings* FormSettings = nullptr;
+
+TFormSettings::TFormSettings(QWidget* Parent) : QMainWindow(Parent) {
+    setupUi(this);
+    // The window's size is the size of its client area, below the menu.
+    resize(800, 633 + MainMenu->sizeHint().height());
+    if (const QScreen* Primary = QGuiApplication::primaryScreen())
+        move(Primary->availableGeometry().center() - rect().center());
+    // Movement over a panel is the panel's own, not the window's.
+    for (QWidget* Panel : {GroupBoxFlameWidth, GroupBoxFlameDecay, GroupBoxBurningRate,
+                           GroupBoxSoundVolume})
+        Panel->setAttribute(Qt::WA_NoMousePropagation);
+    BindHandlers();
+    FormCreate(this);
+}
+
+TFormSettings::~TFormSettings() { FormDestroy(this); }
+
+void TFormSettings::BindHandlers() {
+    for (QAction* Item : {MenuQuit, MenuFullScreen, MenuWidth, MenuDecay, MenuRate, MenuRed,
+                          MenuOrange, MenuYellow, MenuMute, MenuVolume, MenuWebSite, MenuContactUs,
+                          MenuAbout})
+        connect(Item, &QAction::triggered, this, [this, Item] { MenuClick(Item); });
+    // Connected after the form description has loaded, so loading raises no
+    // change; a slider reports only a real change of its clamped value.
+    connect(TrackBarFlameWidth, &QSlider::valueChanged, this,
+            [this] { TrackBarFlameWidthChange(TrackBarFlameWidth); });
+    connect(TrackBarFlameDecay, &QSlider::valueChanged, this,
+            [this] { TrackBarFlameDecayChange(TrackBarFlameDecay); });
+    connect(TrackBarBurningRate, &QSlider::valueChanged, this,
+            [this] { TrackBarBurningRateChange(TrackBarBurningRate); });
+    connect(TrackBarSoundVolume, &QSlider::valueChanged, this,
+            [this] { TrackBarSoundVolumeChange(TrackBarSoundVolume); });
+}
+
+void TFormSettings::FormCreate(QObject*) {
+    Flame = std::make_unique<TFlame2D>();
+    Flame->SetUseAlpha(true);
+    SoundStarted = false;
+    CursorDelay = 0.0f;
+    CreateGLControl(this);
+    InitSound();
+    LoadSound(Sound);
+    TIdleHook::Instance().AddHandler(
+        this, [this](QObject* Sender, bool& Done) { AppIdle(Sender, Done); }, true);
+    // The whole program going to the background silences the fire too, not
+    // only the main window losing the focus.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState State) {
+                if (State == Qt::ApplicationActive)
+                    FormActivate(qApp);
+                else
+                    FormDeactivate(qApp);
+            });
+}
+
+void TFormSettings::FormShow(QObject*) {
+    for (QAction* Item : MenuFlame->actions())
+        if (Item->isChecked() && Item->actionGroup() && Item->actionGroup()->isExclusive())
+            SetColor(Item->property("Tag").toInt());
+    ApplyVolume();
+}
+
+void TFormSettings::FormDestroy(QObject*) {
+    Flame.reset();
+    FreePixels();
+    StopSound(Sound);
+    DoneSound();
+}
+
+void TFormSettings::AppIdle(QObject*, bool& Done) {
+    Done = false;
+    if (OpenGLControl)
+        OpenGLControl->Invalidate();
+}
+
+void TFormSettings::SetColor(std::int32_t Index) { Flame->SetColorScheme(Index + 3); }
+
+void TFormSettings::showEvent(QShowEvent* Event) {
+    QMainWindow::showEvent(Event);
+    // Key preview: the window sees every key before the focused control.
+    if (!FKeyPreviewTarget && windowHandle()) {
+        FKeyPreviewTarget = windowHandle();
+        FKeyPreviewTarget->installEventFilter(this);
+    }
+    if (!Event->spontaneous())
+        FormShow(this);
+}
+
+void TFormSettings::closeEvent(QCloseEvent* Event) { QMainWindow::closeEvent(Event); }
+
+void TFormSettings::changeEvent(QEvent* Event) {
+    QMainWindow::changeEvent(Event);
+    if (Event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow())
+            FormActivate(this);
+        else
+            FormDeactivate(this);
+    }
+}
+
+void TFormSettings::mouseMoveEvent(QMouseEvent* Event) {
+    const QPoint Pos = Event->position().toPoint();
+    FormMouseMove(this, Event->modifiers(), Pos.x(), Pos.y());
+}
+
+bool TFormSettings::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == FKeyPreviewTarget && Event->type() == QEvent::KeyRelease) {
+        auto* KeyEvent = static_cast<QKeyEvent*>(Event);
+        if (!KeyEvent->isAutoRepeat()) {
+            std::uint16_t Key = VirtualKey(KeyEvent->key());
+            FormKeyUp(this, Key, KeyEvent->modifiers());
+        }
+    }
+    return QMainWindow::eventFilter(Watched, Event);
+}

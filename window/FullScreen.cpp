@@ -1,0 +1,66 @@
+// Full-screen mode and the cursor that hides itself in it.
+#include "FSettings.h"
+
+#include "ScreenCursor.h"
+
+namespace {
+
+constexpr float CursorTimeout = 5.0f;
+constexpr std::uint16_t KeyEscape = 27;
+constexpr std::uint16_t KeyF11 = 122;
+
+} // namespace
+
+void TFormSettings::SetFullScreen(bool Value) {
+    if (Value == FullScreen)
+        return;
+    FullScreen = Value;
+    if (Value) {
+        HidePanels();
+        setWindowState(Qt::WindowFullScreen);
+        SetWindowColor(Qt::black);
+    } else {
+        SetWindowColor(QColor());
+        // Through maximized, so the window manager gives back the normal
+        // geometry whatever the state before full screen was.
+        setWindowState(Qt::WindowMaximized);
+        setWindowState(Qt::WindowNoState);
+    }
+}
+
+void TFormSettings::SetWindowColor(const QColor& Color) {
+    // An invalid colour is the default one: the palette is inherited again.
+    QPalette Palette;
+    if (Color.isValid())
+        Palette.setColor(QPalette::Window, Color);
+    ClientArea->setPalette(Palette);
+}
+
+void TFormSettings::OnFullScreenClick(QObject*) { SetFullScreen(!FullScreen); }
+
+void TFormSettings::FormKeyUp(QObject*, std::uint16_t& Key, Qt::KeyboardModifiers) {
+    if (Key == KeyF11 || Key == KeyEscape)
+        SetFullScreen(!FullScreen);
+}
+
+void TFormSettings::FormMouseMove(QObject*, Qt::KeyboardModifiers, int, int) {
+    UpdateCursor(false, 0.0f);
+}
+
+void TFormSettings::UpdateCursor(bool FromFrame, float Seconds) {
+    const bool Hidden = ScreenCursorHidden();
+    if (!FullScreen) {
+        if (Hidden)
+            SetScreenCursorHidden(false);
+    } else if (FromFrame && !Hidden && CursorDelay == 0.0f) {
+        CursorDelay = CursorTimeout;
+    } else if (!FromFrame && Hidden) {
+        SetScreenCursorHidden(false);
+        CursorDelay = CursorTimeout;
+    } else if (CursorDelay > 0.0f) {
+        CursorDelay -= Seconds;
+    } else if (!Hidden) {
+        SetScreenCursorHidden(true);
+        CursorDelay = 0.0f;
+    }
+}

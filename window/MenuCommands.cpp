@@ -1,0 +1,66 @@
+// Menu commands and the adjustment panels.
+#include "FSettings.h"
+
+#include "FAbout.h"
+#include "FlameClasses.h"
+#include "WebPages.h"
+
+#include <QActionGroup>
+
+namespace {
+
+// The colour items are the menu's only radio items: checkable actions of one
+// exclusive group.
+bool IsRadioItem(const QAction* Item) {
+    return Item && Item->actionGroup() && Item->actionGroup()->isExclusive();
+}
+
+} // namespace
+
+void TFormSettings::MenuClick(QObject* Sender) {
+    HidePanels();
+    if (Sender == MenuFullScreen)
+        SetFullScreen(!FullScreen);
+    else if (Sender == MenuQuit)
+        close();
+    else if (Sender == MenuWidth)
+        GroupBoxFlameWidth->setVisible(true);
+    else if (Sender == MenuDecay)
+        GroupBoxFlameDecay->setVisible(true);
+    else if (Sender == MenuRate)
+        GroupBoxBurningRate->setVisible(true);
+    else if (Sender == MenuMute)
+        ApplyVolume();
+    else if (Sender == MenuVolume)
+        GroupBoxSoundVolume->setVisible(true);
+    else if (auto* Item = qobject_cast<QAction*>(Sender); IsRadioItem(Item))
+        SetColor(Item->property("Tag").toInt());
+    else if (Sender == MenuWebSite)
+        OpenWebPage(HomePageUrl());
+    else if (Sender == MenuContactUs)
+        OpenWebPage(ContactPageUrl());
+    else if (Sender == MenuAbout) {
+        const QString Text = GetGLInfo();
+        AboutBox->ShowAbout("Emberlyn", "1.0", Text);
+    }
+}
+
+void TFormSettings::HidePanels() {
+    GroupBoxFlameWidth->setVisible(false);
+    GroupBoxFlameDecay->setVisible(false);
+    GroupBoxBurningRate->setVisible(false);
+    GroupBoxSoundVolume->setVisible(false);
+}
+
+void TFormSettings::TrackBarFlameWidthChange(QObject*) {
+    const std::int64_t Position = TrackBarFlameWidth->value();
+    Flame->SetFlameWidth(static_cast<std::int32_t>((Position - 50) * 100 / 50 + 120));
+}
+
+void TFormSettings::TrackBarFlameDecayChange(QObject*) {
+    Flame->Decay = TrackBarFlameDecay->value();
+}
+
+void TFormSettings::TrackBarBurningRateChange(QObject*) {
+    Flame->SetBurningRate(TrackBarBurningRate->value());
+}

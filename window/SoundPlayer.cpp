@@ -1,0 +1,96 @@
+// The looping fire sound. Without an audio device every operation is
+// skipped and the program runs silently.
+#include "FSettings.h"
+
+#include "FireSound.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <QGuiApplication>
+
+namespace {
+
+bool SoundAvailable() { return alcGetCurrentContext() != nullptr; }
+
+ALenum BufferFormat(const WaveFormat& Format) {
+    if (Format.Channels == 2)
+        return Format.BitsPerSample == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
+    return Format.BitsPerSample == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
+}
+
+} // namespace
+
+void TFormSettings::InitSound() {
+    ALCdevice* Device = alcOpenDevice(nullptr);
+    if (!Device)
+        return;
+    ALCcontext* Context = alcCreateContext(Device, nullptr);
+    if (!Context) {
+        alcCloseDevice(Device);
+        return;
+    }
+    alcMakeContextCurrent(Context);
+}
+
+void TFormSettings::LoadSound(TSound& Target) {
+    if (!SoundAvailable())
+        return;
+    WaveFormat Format;
+    unsigned char* Data = nullptr;
+    std::int32_t DataSize = 0;
+    if (!LoadWaveFromMemory(FireSound, FireSoundSize, Format, Data, DataSize))
+        return;
+    alGenBuffers(1, &Target.SoundBuffer);
+    alBufferData(Target.SoundBuffer, BufferFormat(Format), Data, DataSize,
+                 static_cast<ALsizei>(Format.SampleRate));
+    delete[] Data;
+    alGenSources(1, &Target.SoundSource);
+    alSourcei(Target.SoundSource, AL_BUFFER, static_cast<ALint>(Target.SoundBuffer));
+    alSourcei(Target.SoundSource, AL_LOOPING, 1);
+}
+
+void TFormSettings::SetSoundGain(TSound Target, float Gain) {
+    if (Target.SoundSource && SoundAvailable())
+        alSourcef(Target.SoundSource, AL_GAIN, Gain);
+}
+
+void TFormSettings::PlaySound(TSound Target) {
+    if (Target.SoundSource && SoundAvailable())
+        alSourcePlay(Target.SoundSource);
+}
+
+void TFormSettings::StopSound(TSound Target) {
+    if (Target.SoundSource && SoundAvailable())
+        alSourceStop(Target.SoundSource);
+}
+
+void TFormSettings::DoneSound() {
+    ALCcontext* Context = alcGetCurrentContext();
+    if (!Context)
+        return;
+    ALCdevice* Device = alcGetContextsDevice(Context);
+    // The names die with the context anyway; deleting them first keeps
+    // OpenAL from reporting them as leaked.
+    if (Sound.SoundSource)
+        alDeleteSources(1, &Sound.SoundSource);
+    if (Sound.SoundBuffer)
+        alDeleteBuffers(1, &Sound.SoundBuffer);
+    Sound = TSound{};
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(Context);
+    alcCloseDevice(Device);
+}
+
+void TFormSettings::ApplyVolume() {
+    const float Gain = MenuMute->isChecked()
+                           ? 0.0f
+                           : static_cast<float>(static_cast<double>(TrackBarSoundVolume->value()) /
+                                                100.0);
+    SetSoundGain(Sound, Gain);
+}
+
+void TFormSettings::TrackBarSoundVolumeChange(QObject*) { ApplyVolume(); }
+
+void TFormSettings::FormActivate(QObject*) { ApplyVolume(); }
+
+void TFormSettings::FormDeactivate(QObject*) { SetSoundGain(Sound, 0.0f); }
