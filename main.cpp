@@ -1,6 +1,7 @@
 // Emberlyn: a fire burning in a window.
 #include "FAbout.h"
 #include "FSettings.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 
@@ -10,6 +11,7 @@ int main(int Argc, char** Argv) {
     FormSettings = new TFormSettings;
     // Parented to the main window so it opens centred over it.
     AboutBox = new TAboutBox(FormSettings);
+    CloseOnTerminationSignals(FormSettings);
     FormSettings->show();
     const int Result = Application.exec();
 

@@ -41,9 +41,13 @@ void TAboutBox::ShowAbout(const QString& Product, const QString& Version, const 
     exec();
 }
 
-void TAboutBox::Label1Click(QObject*) { OpenWebPage(HomePageUrl()); }
+void TAboutBox::Label1Click(QObject*) {
+    OpenWebPage(HomePageUrl());
+}
 
-void TAboutBox::ButtonOkClick(QObject*) { accept(); }
+void TAboutBox::ButtonOkClick(QObject*) {
+    accept();
+}
 
 bool TAboutBox::eventFilter(QObject* Watched, QEvent* Event) {
     if (Watched == Label1 && Event->type() == QEvent::MouseButtonRelease &&

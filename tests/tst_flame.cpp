@@ -432,6 +432,13 @@ private slots:
         QTest::newRow("less than a step") << 5 << QList<double>{0.009} << 0 << 0.009 << 1e-9;
         QTest::newRow("carried over")
             << 5 << QList<double>{0.005, 0.005} << 1 << 0.01 - 1.0 / 110 << 1e-6;
+        // The step time compares in double: its float neighbour below is no whole step, above is.
+        const double shortOfStep = double(float(1.0 / 110));
+        QTest::newRow("float just short of a step")
+            << 5 << QList<double>{shortOfStep} << 0 << shortOfStep << 0.0;
+        const double pastStep = double(float(1.0 / 170));
+        QTest::newRow("float just past a step")
+            << 10 << QList<double>{pastStep} << 1 << pastStep - 1.0 / 170 << 1e-12;
         QTest::newRow("capped twice") << 5 << QList<double>{1.0, 1.0} << 22 << 0.0 << 1e-6;
         const int capped[] = {6, 7, 8, 9, 11, 12, 13, 14, 15, 17};
         for (int rate = 1; rate <= 10; ++rate) {
@@ -463,6 +470,43 @@ private slots:
         QVERIFY(flame.PendingTime() >= 0.0f);
         QVERIFY2(qAbs(double(flame.PendingTime()) - pending) <= tolerance,
                  qPrintable(QString::number(double(flame.PendingTime()), 'g', 9)));
+    }
+
+    // The time base down to the last bit, against the precisions the design prescribes (float
+    // storage, double comparison and subtraction), over frames of uneven length.
+    void advanceKeepsItsPrecision_data() {
+        QTest::addColumn<int>("rate");
+        for (int rate : {1, 4, 5, 10})
+            QTest::addRow("rate %d", rate) << rate;
+    }
+
+    void advanceKeepsItsPrecision() {
+        QFETCH(int, rate);
+        TFlame2D flame;
+        flame.SetBurningRate(rate);
+        const double stepTime = 1.0 / flame.StepsPerSecond();
+        const float frames[] = {1.0f / 60, 1.0f / 144, 0.0167f, 0.033f,
+                                0.004f,    0.25f,      0.0f,    0.011f};
+        float pending = 0.0f;
+        for (int frame = 0; frame < 1500; ++frame) {
+            const float seconds = frames[frame % 8] * (1.0f + float(frame % 13) / 64);
+            pending = pending + seconds;
+            if (double(pending) > 0.1)
+                pending = 0.1f;
+            int steps = 0;
+            while (stepTime <= double(pending)) {
+                pending = float(double(pending) - stepTime);
+                ++steps;
+            }
+            const std::mt19937 before = RandomGenerator();
+            flame.Advance(seconds);
+            const QByteArray at = "frame " + QByteArray::number(frame);
+            QVERIFY2(stepsDrawnSince(before, 255 + 2) == steps, at + ": steps");
+            const float actual = flame.PendingTime();
+            QVERIFY2(actual == pending,
+                     at + ": pending " + QByteArray::number(double(actual), 'g', 9) +
+                         " instead of " + QByteArray::number(double(pending), 'g', 9));
+        }
     }
 
     void burningRate_data() {

@@ -16,8 +16,7 @@ TRgba Texel(const TFlame2D& Flame, int U, int V) {
     U = (U % 256 + 256) % 256;
     V = (V % 256 + 256) % 256;
     const std::uint32_t C = Flame.Palette()[Flame.Row(255 - V)[U]];
-    return {double((C >> 16) & 0xFF), double((C >> 8) & 0xFF), double(C & 0xFF),
-            double(C >> 24)};
+    return {double((C >> 16) & 0xFF), double((C >> 8) & 0xFF), double(C & 0xFF), double(C >> 24)};
 }
 
 // The colour a pixel of a W x H view must show: the texture sampled
@@ -46,9 +45,9 @@ int WorstDifference(const QImage& Picture, const TFlame2D& Flame, QPoint* Where 
         for (int X = 0; X < Picture.width(); ++X) {
             const QRgb Got = Picture.pixel(X, Y);
             const QRgb Want = Expected(Flame, X, Y, Picture.width(), Picture.height());
-            const int D = std::max({std::abs(qRed(Got) - qRed(Want)),
-                                    std::abs(qGreen(Got) - qGreen(Want)),
-                                    std::abs(qBlue(Got) - qBlue(Want))});
+            const int D =
+                std::max({std::abs(qRed(Got) - qRed(Want)), std::abs(qGreen(Got) - qGreen(Want)),
+                          std::abs(qBlue(Got) - qBlue(Want))});
             if (D > Worst) {
                 Worst = D;
                 if (Where)
@@ -128,15 +127,21 @@ void TestView::pictureMatchesFlameAndPalette() {
 
     QPoint Where;
     const int Worst = WorstDifference(Picture, *Form->Flame, &Where);
-    QVERIFY2(Worst <= Tolerance, qPrintable(QString("off by %1 at %2,%3")
-                                                .arg(Worst)
-                                                .arg(Where.x())
-                                                .arg(Where.y())));
+
+    QVERIFY2(Worst <= Tolerance,
+             qPrintable(QString("off by %1 at %2,%3").arg(Worst).arg(Where.x()).arg(Where.y())));
     // A burning flame: bright at the bottom, dark at the top.
-    const QRgb Bottom = Picture.pixel(Picture.width() / 2, Picture.height() - 3);
-    const QRgb Top = Picture.pixel(Picture.width() / 2, 2);
-    QVERIFY(qRed(Bottom) > 100);
-    QCOMPARE(qRed(Top) + qGreen(Top) + qBlue(Top), 0);
+    int BrightBelow = 0, LitAbove = 0;
+    for (int Y = 0; Y < Picture.height(); ++Y)
+        for (int X = 0; X < Picture.width(); ++X) {
+            const QRgb P = Picture.pixel(X, Y);
+            if (Y > Picture.height() * 3 / 4 && qRed(P) > 200)
+                ++BrightBelow;
+            if (Y < Picture.height() / 10 && qRed(P) + qGreen(P) + qBlue(P) > 0)
+                ++LitAbove;
+        }
+    QVERIFY(BrightBelow > Picture.width());
+    QCOMPARE(LitAbove, 0);
 }
 
 void TestView::pictureFollowsTheWindowShape_data() {
@@ -151,8 +156,7 @@ void TestView::pictureFollowsTheWindowShape() {
     TShownForm Form;
     const auto* Buffer = Form->Pixels.get();
     Form->resize(ClientSize.width(), ClientSize.height() + Form->MainMenu->height());
-    QVERIFY(QTest::qWaitFor(
-        [&] { return Form->ClientArea->size() == ClientSize; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return Form->ClientArea->size() == ClientSize; }, 5000));
     QVERIFY(WaitFrames(*Form, 10));
     Freeze(*Form);
     const QImage Picture = GrabView(*Form);
@@ -189,8 +193,8 @@ void TestView::hiddenRowsDoNotShow() {
     const int H = HotRow0.height();
     const double Texel = H / (0.7 * 256);
     for (int Y = 0; Y < H; ++Y) {
-        const bool Differs = HotRow0.copy(0, Y, HotRow0.width() / 3, 1) !=
-                             Plain.copy(0, Y, Plain.width() / 3, 1);
+        const bool Differs =
+            HotRow0.copy(0, Y, HotRow0.width() / 3, 1) != Plain.copy(0, Y, Plain.width() / 3, 1);
         if (Y < H - Texel / 2 - 1)
             QVERIFY2(!Differs, qPrintable(QString("row %1 changed").arg(Y)));
     }

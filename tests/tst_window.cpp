@@ -37,25 +37,27 @@ void TestWindow::layoutAsDesigned() {
     QVERIFY(std::abs(Form->frameGeometry().center().x() - Desktop.center().x()) < 40);
     // A panel takes 58 pixels from the view.
     Form->GroupBoxFlameDecay->setVisible(true);
-    QVERIFY(QTest::qWaitFor(
-        [&] { return Form->OpenGLControl->Container()->height() == 631 - 58; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return Form->OpenGLControl->Container()->height() == 631 - 58; },
+                            3000));
 }
 
 void TestWindow::menuItemsInOrder_data() {
     QTest::addColumn<QString>("Menu");
     QTest::addColumn<QString>("Title");
     QTest::addColumn<QStringList>("Items");
-    QTest::newRow("Files") << "MenuFiles" << "Files" << QStringList{"MenuQuit:Quit"};
-    QTest::newRow("View") << "MenuView" << "View"
-                          << QStringList{"MenuFullScreen:Full Screen Esc"};
-    QTest::newRow("Flame") << "MenuFlame" << "Flame"
-                           << QStringList{"MenuWidth:Width...", "MenuDecay:Decay...",
-                                          "MenuRate:Rate...",   "MenuItem1:-",
-                                          "MenuRed:Red",        "MenuOrange:Orange",
-                                          "MenuYellow:Yellow"};
-    QTest::newRow("Sound") << "MenuSound" << "Sound"
-                           << QStringList{"MenuMute:Mute", "MenuVolume:Volume..."};
-    QTest::newRow("Help") << "MenuHelp" << "Help"
+    QTest::newRow("Files") << "MenuFiles"
+                           << "Files" << QStringList{"MenuQuit:Quit"};
+    QTest::newRow("View") << "MenuView"
+                          << "View" << QStringList{"MenuFullScreen:Full Screen Esc"};
+    QTest::newRow("Flame") << "MenuFlame"
+                           << "Flame" << QStringList{"MenuWidth:Width...", "MenuDecay:Decay...",
+                                                     "MenuRate:Rate...",   "MenuItem1:-",
+                                                     "MenuRed:Red",        "MenuOrange:Orange",
+                                                     "MenuYellow:Yellow"};
+    QTest::newRow("Sound") << "MenuSound"
+                           << "Sound" << QStringList{"MenuMute:Mute", "MenuVolume:Volume..."};
+    QTest::newRow("Help") << "MenuHelp"
+                          << "Help"
                           << QStringList{"MenuWebSite:Web Site...", "MenuContactUs:Contact Us...",
                                          "MenuItem2:-", "MenuAbout:About..."};
 }

@@ -139,8 +139,8 @@ double quantile(std::vector<double>& values, double q) {
     const double a = values[lower];
     if (lower + 1 >= values.size())
         return a;
-    const double b = *std::min_element(values.begin() + static_cast<std::ptrdiff_t>(lower) + 1,
-                                       values.end());
+    const double b =
+        *std::min_element(values.begin() + static_cast<std::ptrdiff_t>(lower) + 1, values.end());
     return a + (b - a) * (pos - static_cast<double>(lower));
 }
 
@@ -196,8 +196,7 @@ SeamFigures measureSeam(std::span<const double> loop, int rate) {
     const std::size_t guardWindows = guard / width + 1;
     interior.clear();
     for (std::size_t w = 1; w < levels.size(); ++w) {
-        const double jump =
-            std::abs(toDecibels((levels[w] + floor) / (levels[w - 1] + floor)));
+        const double jump = std::abs(toDecibels((levels[w] + floor) / (levels[w - 1] + floor)));
         if (w == before)
             fig.highSeamJump = jump;
         else if (w + guardWindows < before || w > before + guardWindows)

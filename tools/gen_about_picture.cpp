@@ -35,8 +35,7 @@ int main(int Argc, char** Argv) {
             Out[X] = qRgb(Scale((C >> 16) & 0xFF), Scale((C >> 8) & 0xFF), Scale(C & 0xFF));
         }
     }
-    const QImage Picture =
-        Field.scaled(133, 106, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage Picture = Field.scaled(133, 106, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (!Picture.save(QString::fromLocal8Bit(Argv[1]), "JPG", 90)) {
         std::fprintf(stderr, "gen_about_picture: cannot write %s\n", Argv[1]);
         return 1;

@@ -1,5 +1,6 @@
 // Synthesizes the built-in fire sound and writes it as a C++ source file holding the whole
-// RIFF/WAVE image. Everything is derived from a fixed seed, so every build gets the same bytes.
+// RIFF/WAVE image. Everything is derived from a fixed seed: a given toolchain always produces the
+// same bytes.
 //
 // The clip loops forever, so it is built as one period of an endless signal: the noise is
 // periodic, every recursive filter is run over the period until its state repeats, crackles
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <numbers>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,14 @@ constexpr int Channels = 2;
 constexpr std::uint32_t Seed = 20240917;
 constexpr double TargetPeakDb = -1.5;
 constexpr double Butterworth = std::numbers::sqrt2 / 2.0;
+
+// Mix weights of the layers, each brought to unit power first. The roar carries the most power
+// but sits mostly below 100 Hz, where the ear is least sensitive. The crackle layer is sparse:
+// its peaks are some 30 dB above its power, so a small weight still puts the big snaps about
+// 30 dB above the hiss.
+constexpr double HissWeight = 0.1;
+constexpr double CrackleWeight = 0.08;
+constexpr double LappingWeight = 0.6;
 
 constexpr double seconds(double s) {
     return s * Rate;
@@ -79,14 +89,14 @@ Signal filterLoop(Biquad f, const Signal& in) {
         const std::array<double, 4> start{f.x1, f.x2, f.y1, f.y2};
         for (std::size_t i = 0; i < in.size(); ++i)
             out[i] = f.process(in[i]);
-        double drift = 0.0;
         const std::array<double, 4> end{f.x1, f.x2, f.y1, f.y2};
+        double drift = 0.0;
         for (std::size_t k = 0; k < end.size(); ++k)
             drift = std::max(drift, std::abs(end[k] - start[k]));
         if (pass > 0 && drift <= 1e-12)
-            break;
+            return out;
     }
-    return out;
+    throw std::runtime_error("a filter did not settle into its loop");
 }
 
 // Slow random curve in [0, 1] closed on itself: Catmull-Rom through random points on a circle.
@@ -103,10 +113,10 @@ Signal loopCurve(Random& rnd, std::size_t points) {
         const double y1 = p[k % points];
         const double y2 = p[(k + 1) % points];
         const double y3 = p[(k + 2) % points];
-        const double v = y1 + 0.5 * t *
-                                  (y2 - y0 +
-                                   t * (2.0 * y0 - 5.0 * y1 + 4.0 * y2 - y3 +
-                                        t * (3.0 * (y1 - y2) + y3 - y0)));
+        const double v =
+            y1 + 0.5 * t *
+                     (y2 - y0 +
+                      t * (2.0 * y0 - 5.0 * y1 + 4.0 * y2 - y3 + t * (3.0 * (y1 - y2) + y3 - y0)));
         s[i] = std::clamp(v, 0.0, 1.0);
     }
     return s;
@@ -168,8 +178,8 @@ std::vector<Crackle> crackleEvents(Random& rnd) {
         Crackle echo = head;
         const int followers = static_cast<int>(rnd.index(3));
         for (int f = 0; f < followers; ++f) {
-            echo.start = (echo.start + static_cast<std::size_t>(seconds(rnd.uniform(0.008, 0.08)))) %
-                         Frames;
+            echo.start =
+                (echo.start + static_cast<std::size_t>(seconds(rnd.uniform(0.008, 0.08)))) % Frames;
             echo.length = seconds(rnd.logUniform(0.001, 0.015));
             echo.centre = std::min(10000.0, echo.centre * rnd.uniform(0.7, 1.4));
             echo.amplitude *= rnd.uniform(0.3, 0.8);
@@ -192,8 +202,8 @@ void addCrackle(const Crackle& c, const Signal& noise, Signal& left, Signal& rig
     Signal burst(total);
     for (std::size_t i = 0; i < total; ++i) {
         const double t = static_cast<double>(i) / c.length;
-        const double excitation = t < 1.0 ? noise[(c.start + i) % Frames] * (1.0 - t) * (1.0 - t)
-                                          : 0.0;
+        const double excitation =
+            t < 1.0 ? noise[(c.start + i) % Frames] * (1.0 - t) * (1.0 - t) : 0.0;
         burst[i] = f.process(excitation);
     }
     const double peak = peakOf(burst);
@@ -235,7 +245,8 @@ Layers synthesize() {
         s = whiteNoise(rnd);
 
     Layers l;
-    const Signal curve = loopCurve(rnd, static_cast<std::size_t>(std::lround(Frames / seconds(0.25))));
+    const Signal curve =
+        loopCurve(rnd, static_cast<std::size_t>(std::lround(Frames / seconds(0.25))));
     for (int ch = 0; ch < Channels; ++ch) {
         l.hiss[ch] = hiss(blend(shared, own[ch], 0.2), curve);
         l.lapping[ch] = lapping(blend(shared, own[ch], 0.5));
@@ -266,7 +277,8 @@ std::array<Signal, Channels> mix(const Layers& l) {
         Signal& s = out[ch];
         s.resize(Frames);
         for (std::size_t i = 0; i < Frames; ++i)
-            s[i] = 0.1 * l.hiss[ch][i] + 0.3 * l.crackles[ch][i] + 0.6 * l.lapping[ch][i];
+            s[i] = HissWeight * l.hiss[ch][i] + CrackleWeight * l.crackles[ch][i] +
+                   LappingWeight * l.lapping[ch][i];
         const double mean = firesound::dcOffset(s);
         for (double& v : s)
             v -= mean;

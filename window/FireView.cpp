@@ -97,12 +97,11 @@ void TFormSettings::AllocTexture(std::int32_t Width, std::int32_t Height) {
     PixelsWidth = Width;
     PixelsHeight = Height;
     Pixels = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(Width) *
-                                                              static_cast<std::size_t>(Height));
+                                                             static_cast<std::size_t>(Height));
     TextureId = CreateTexture(Width, Height, Pixels.get());
 }
 
-std::uint32_t TFormSettings::CreateTexture(std::int32_t Width, std::int32_t Height,
-                                           const void*) {
+std::uint32_t TFormSettings::CreateTexture(std::int32_t Width, std::int32_t Height, const void*) {
     GLuint Name = 0;
     glGenTextures(1, &Name);
     glBindTexture(GL_TEXTURE_2D, Name);
@@ -144,7 +143,9 @@ void TFormSettings::SetBlending(bool Enabled) {
     }
 }
 
-void TFormSettings::FreePixels() { Pixels.reset(); }
+void TFormSettings::FreePixels() {
+    Pixels.reset();
+}
 
 QString TFormSettings::GetGLInfo() {
     // Before the first paint no context is current; make the view's current

@@ -3,6 +3,7 @@
 
 #include "FlameClasses.h"
 #include "IdleHook.h"
+#include "IniPropStorage.h"
 #include "KeyCodes.h"
 #include "OpenGLControl.h"
 
@@ -17,24 +18,34 @@ TFormSettings* FormSettings = nullptr;
 
 TFormSettings::TFormSettings(QWidget* Parent) : QMainWindow(Parent) {
     setupUi(this);
+    IniPropStorage = new TIniPropStorage(this);
     // The window's size is the size of its client area, below the menu.
     resize(800, 633 + MainMenu->sizeHint().height());
     if (const QScreen* Primary = QGuiApplication::primaryScreen())
         move(Primary->availableGeometry().center() - rect().center());
-    // Movement over a panel is the panel's own, not the window's.
-    for (QWidget* Panel : {GroupBoxFlameWidth, GroupBoxFlameDecay, GroupBoxBurningRate,
-                           GroupBoxSoundVolume})
+    for (QWidget* Panel :
+         {GroupBoxFlameWidth, GroupBoxFlameDecay, GroupBoxBurningRate, GroupBoxSoundVolume}) {
+        // Movement over a panel is the panel's own, not the window's.
         Panel->setAttribute(Qt::WA_NoMousePropagation);
+        // A panel keeps its own background when the window turns black.
+        QPalette Own = Panel->palette();
+        Own.setColor(QPalette::Window, Own.color(QPalette::Window));
+        Panel->setPalette(Own);
+        Panel->setAutoFillBackground(true);
+    }
     BindHandlers();
     FormCreate(this);
+    IniPropStorage->Restore();
 }
 
-TFormSettings::~TFormSettings() { FormDestroy(this); }
+TFormSettings::~TFormSettings() {
+    FormDestroy(this);
+}
 
 void TFormSettings::BindHandlers() {
-    for (QAction* Item : {MenuQuit, MenuFullScreen, MenuWidth, MenuDecay, MenuRate, MenuRed,
-                          MenuOrange, MenuYellow, MenuMute, MenuVolume, MenuWebSite, MenuContactUs,
-                          MenuAbout})
+    for (QAction* Item :
+         {MenuQuit, MenuFullScreen, MenuWidth, MenuDecay, MenuRate, MenuRed, MenuOrange, MenuYellow,
+          MenuMute, MenuVolume, MenuWebSite, MenuContactUs, MenuAbout})
         connect(Item, &QAction::triggered, this, [this, Item] { MenuClick(Item); });
     // Connected after the form description has loaded, so loading raises no
     // change; a slider reports only a real change of its clamped value.
@@ -89,7 +100,9 @@ void TFormSettings::AppIdle(QObject*, bool& Done) {
         OpenGLControl->Invalidate();
 }
 
-void TFormSettings::SetColor(std::int32_t Index) { Flame->SetColorScheme(Index + 3); }
+void TFormSettings::SetColor(std::int32_t Index) {
+    Flame->SetColorScheme(Index + 3);
+}
 
 void TFormSettings::showEvent(QShowEvent* Event) {
     QMainWindow::showEvent(Event);
@@ -102,7 +115,10 @@ void TFormSettings::showEvent(QShowEvent* Event) {
         FormShow(this);
 }
 
-void TFormSettings::closeEvent(QCloseEvent* Event) { QMainWindow::closeEvent(Event); }
+void TFormSettings::closeEvent(QCloseEvent* Event) {
+    IniPropStorage->Save();
+    QMainWindow::closeEvent(Event);
+}
 
 void TFormSettings::changeEvent(QEvent* Event) {
     QMainWindow::changeEvent(Event);

@@ -36,7 +36,9 @@ void TFormSettings::SetWindowColor(const QColor& Color) {
     ClientArea->setPalette(Palette);
 }
 
-void TFormSettings::OnFullScreenClick(QObject*) { SetFullScreen(!FullScreen); }
+void TFormSettings::OnFullScreenClick(QObject*) {
+    SetFullScreen(!FullScreen);
+}
 
 void TFormSettings::FormKeyUp(QObject*, std::uint16_t& Key, Qt::KeyboardModifiers) {
     if (Key == KeyF11 || Key == KeyEscape)

@@ -34,7 +34,9 @@ TOpenGLControl::TOpenGLControl(QWidget* Owner) : Clock(MillisecondClock) {
     Format.setRedBufferSize(8);
     Format.setGreenBufferSize(8);
     Format.setBlueBufferSize(8);
-    Format.setAlphaBufferSize(8);
+    // No alpha in the window itself: blending needs only the texture's, and
+    // under a compositor an alpha channel would make the fire see-through.
+    Format.setAlphaBufferSize(0);
     Format.setDepthBufferSize(24);
     Format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
     setFormat(Format);
@@ -145,6 +147,10 @@ void TOpenGLControl::ForwardKey(QKeyEvent* Event) {
         QCoreApplication::sendEvent(Top, Event);
 }
 
-void TOpenGLControl::keyPressEvent(QKeyEvent* Event) { ForwardKey(Event); }
+void TOpenGLControl::keyPressEvent(QKeyEvent* Event) {
+    ForwardKey(Event);
+}
 
-void TOpenGLControl::keyReleaseEvent(QKeyEvent* Event) { ForwardKey(Event); }
+void TOpenGLControl::keyReleaseEvent(QKeyEvent* Event) {
+    ForwardKey(Event);
+}

@@ -10,7 +10,9 @@
 
 namespace {
 
-bool SoundAvailable() { return alcGetCurrentContext() != nullptr; }
+bool SoundAvailable() {
+    return alcGetCurrentContext() != nullptr;
+}
 
 ALenum BufferFormat(const WaveFormat& Format) {
     if (Format.Channels == 2)
@@ -82,15 +84,21 @@ void TFormSettings::DoneSound() {
 }
 
 void TFormSettings::ApplyVolume() {
-    const float Gain = MenuMute->isChecked()
-                           ? 0.0f
-                           : static_cast<float>(static_cast<double>(TrackBarSoundVolume->value()) /
-                                                100.0);
+    const float Gain =
+        MenuMute->isChecked()
+            ? 0.0f
+            : static_cast<float>(static_cast<double>(TrackBarSoundVolume->value()) / 100.0);
     SetSoundGain(Sound, Gain);
 }
 
-void TFormSettings::TrackBarSoundVolumeChange(QObject*) { ApplyVolume(); }
+void TFormSettings::TrackBarSoundVolumeChange(QObject*) {
+    ApplyVolume();
+}
 
-void TFormSettings::FormActivate(QObject*) { ApplyVolume(); }
+void TFormSettings::FormActivate(QObject*) {
+    ApplyVolume();
+}
 
-void TFormSettings::FormDeactivate(QObject*) { SetSoundGain(Sound, 0.0f); }
+void TFormSettings::FormDeactivate(QObject*) {
+    SetSoundGain(Sound, 0.0f);
+}

@@ -14,7 +14,9 @@ bool ReadExactly(QIODevice& Stream, void* Into, qint64 Count) {
     return Stream.read(static_cast<char*>(Into), Count) == Count;
 }
 
-bool TagIs(const char (&Tag)[4], const char* Expected) { return std::memcmp(Tag, Expected, 4) == 0; }
+bool TagIs(const char (&Tag)[4], const char* Expected) {
+    return std::memcmp(Tag, Expected, 4) == 0;
+}
 
 } // namespace
 
