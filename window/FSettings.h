@@ -105,6 +105,9 @@ public:
     std::unique_ptr<TFlame2D> Flame;
     TSound Sound;
     bool SoundStarted = false;
+    // The image LoadSound reads: the built-in fire sound.
+    const unsigned char* SoundImage = nullptr;
+    std::int32_t SoundImageSize = 0;
 
 protected:
     void showEvent(QShowEvent* Event) override;

@@ -1,6 +1,7 @@
 // Start-up and life of the main window.
 #include "FSettings.h"
 
+#include "FireSound.h"
 #include "FlameClasses.h"
 #include "IdleHook.h"
 #include "IniPropStorage.h"
@@ -17,6 +18,8 @@
 TFormSettings* FormSettings = nullptr;
 
 TFormSettings::TFormSettings(QWidget* Parent) : QMainWindow(Parent) {
+    SoundImage = FireSound;
+    SoundImageSize = FireSoundSize;
     setupUi(this);
     IniPropStorage = new TIniPropStorage(this);
     // The window's size is the size of its client area, below the menu.

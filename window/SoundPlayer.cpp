@@ -2,8 +2,6 @@
 // skipped and the program runs silently.
 #include "FSettings.h"
 
-#include "FireSound.h"
-
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <QGuiApplication>
@@ -40,7 +38,7 @@ void TFormSettings::LoadSound(TSound& Target) {
     WaveFormat Format;
     unsigned char* Data = nullptr;
     std::int32_t DataSize = 0;
-    if (!LoadWaveFromMemory(FireSound, FireSoundSize, Format, Data, DataSize))
+    if (!LoadWaveFromMemory(SoundImage, SoundImageSize, Format, Data, DataSize))
         return;
     alGenBuffers(1, &Target.SoundBuffer);
     alBufferData(Target.SoundBuffer, BufferFormat(Format), Data, DataSize,

@@ -1,0 +1,131 @@
+// The About box.
+#include "GuiFixture.h"
+#include "UrlCatcher.h"
+#include "WebPages.h"
+
+#include <QDate>
+#include <QTimer>
+
+namespace {
+
+// Runs Check while the box is up, then lets Close end the modal showing.
+void WhileShown(std::function<void()> Check, std::function<void()> Close) {
+    QTimer::singleShot(0, [=] {
+        QVERIFY(QTest::qWaitFor([] { return AboutBox->isVisible(); }, 5000));
+        QVERIFY(QTest::qWaitForWindowExposed(AboutBox));
+        Check();
+        Close();
+    });
+}
+
+} // namespace
+
+class TestAbout : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsTextsAndClosesWithEnter();
+    void okButtonCloses();
+    void linkOpensHomePageAndBoxStays();
+    void noticeEndsWithTheYear_data();
+    void noticeEndsWithTheYear();
+    void pictureIsOurFlame();
+    void menuShowsDriverText();
+};
+
+void TestAbout::showsTextsAndClosesWithEnter() {
+    TShownForm Form;
+    bool Checked = false;
+    WhileShown(
+        [&] {
+            QCOMPARE(AboutBox->windowTitle(), QString("About Emberlyn"));
+            QCOMPARE(AboutBox->ProductName->text(), QString("Emberlyn"));
+            QVERIFY(AboutBox->ProductName->alignment() & Qt::AlignHCenter);
+            QCOMPARE(AboutBox->ProductName->font().pixelSize(), 21);
+            QVERIFY(AboutBox->ProductName->font().bold());
+            QVERIFY(AboutBox->LabelVersion->text().contains("1.0"));
+            QVERIFY(AboutBox->LabelNotice->text().contains(
+                QString::number(QDate::currentDate().year())));
+            QCOMPARE(AboutBox->LabelComments->text(),
+                     QString("Vendor: V\r\nVideo: R\r\nOpenGL: 9"));
+            QCOMPARE(AboutBox->Label1->text(), HomePageUrl());
+            QVERIFY(AboutBox->Label1->font().underline());
+            QVERIFY(AboutBox->ButtonOk->isDefault());
+            QCOMPARE(AboutBox->size(), QSize(414, 383));
+            QVERIFY(!Form->isActiveWindow());
+            Checked = true;
+        },
+        [] { QTest::keyClick(AboutBox->windowHandle(), Qt::Key_Return); });
+    AboutBox->ShowAbout("Emberlyn", "1.0", "Vendor: V\r\nVideo: R\r\nOpenGL: 9");
+    QVERIFY(Checked);
+    QVERIFY(!AboutBox->isVisible());
+    QCOMPARE(AboutBox->result(), int(QDialog::Accepted));
+}
+
+void TestAbout::okButtonCloses() {
+    TShownForm Form;
+    WhileShown([] {}, [] { QTest::mouseClick(AboutBox->ButtonOk, Qt::LeftButton); });
+    AboutBox->ShowAbout("Emberlyn", "1.0", "");
+    QVERIFY(!AboutBox->isVisible());
+}
+
+void TestAbout::linkOpensHomePageAndBoxStays() {
+    TShownForm Form;
+    TUrlCatcher Browser;
+    bool StayedOpen = false;
+    WhileShown(
+        [&] {
+            QTest::mouseClick(AboutBox->Label1, Qt::LeftButton);
+            QTest::qWait(50);
+            StayedOpen = AboutBox->isVisible();
+        },
+        [] { AboutBox->ButtonOk->click(); });
+    AboutBox->ShowAbout("Emberlyn", "1.0", "");
+    QVERIFY(StayedOpen);
+    QCOMPARE(Browser.Opened, QStringList{HomePageUrl()});
+}
+
+void TestAbout::noticeEndsWithTheYear_data() {
+    QTest::addColumn<int>("Year");
+    QTest::newRow("2026") << 2026;
+    QTest::newRow("2031") << 2031;
+}
+
+void TestAbout::noticeEndsWithTheYear() {
+    QFETCH(int, Year);
+    const QString Notice = TAboutBox::OwnershipNotice(Year);
+    const QRegularExpression Range("(\\d{4})-(\\d{4})");
+    const auto Match = Range.match(Notice);
+    QVERIFY(Match.hasMatch());
+    QCOMPARE(Match.captured(2).toInt(), Year);
+}
+
+void TestAbout::pictureIsOurFlame() {
+    TShownForm Form(false);
+    const QPixmap Picture = AboutBox->ImageBackground->pixmap();
+    QCOMPARE(Picture.size(), QSize(133, 106));
+    QVERIFY(AboutBox->ImageBackground->hasScaledContents());
+    // Fire: red glowing along the bottom, dark on top.
+    const QImage Image = Picture.toImage();
+    int Red = 0, Dark = 0;
+    for (int X = 0; X < 133; ++X) {
+        Red += qRed(Image.pixel(X, 100)) > 150 ? 1 : 0;
+        Dark += qGray(Image.pixel(X, 2)) < 40 ? 1 : 0;
+    }
+    QVERIFY(Red > 60);
+    QVERIFY(Dark > 120);
+}
+
+void TestAbout::menuShowsDriverText() {
+    TShownForm Form;
+    QString Shown;
+    WhileShown([&] { Shown = AboutBox->LabelComments->text(); },
+               [] { AboutBox->ButtonOk->click(); });
+    Form->MenuAbout->trigger();
+    QVERIFY(Shown.startsWith("Vendor: "));
+    QVERIFY(Shown.contains("\r\nVideo: ") && Shown.contains("\r\nOpenGL: "));
+    QCOMPARE(Shown, Form->GetGLInfo());
+}
+
+QTEST_MAIN(TestAbout)
+#include "tst_about.moc"
