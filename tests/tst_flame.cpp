@@ -248,16 +248,20 @@ private slots:
         QTest::addColumn<int>("flameWidth");
         QTest::addColumn<int>("decay");
         QTest::addColumn<int>("steps");
-        QTest::newRow("default") << 256 << 256 << 254 << 2 << 300;
-        QTest::newRow("widest slider") << 256 << 256 << 220 << 1 << 300;
-        QTest::newRow("narrowest slider") << 256 << 256 << 120 << 5 << 300;
-        QTest::newRow("no cooling") << 256 << 256 << 180 << 0 << 300;
-        QTest::newRow("odd width") << 256 << 256 << 163 << 3 << 300;
-        QTest::newRow("decay 4") << 256 << 256 << 254 << 4 << 200;
-        QTest::newRow("one cell band") << 256 << 256 << 2 << 2 << 100;
-        QTest::newRow("empty band") << 256 << 256 << 0 << 2 << 50;
-        QTest::newRow("lowest field") << 37 << 8 << 35 << 1 << 300;
-        QTest::newRow("odd field") << 301 << 41 << 270 << 3 << 300;
+        QTest::addColumn<bool>("scrambled"); // start from random heat everywhere, borders included
+        QTest::newRow("default") << 256 << 256 << 254 << 2 << 300 << false;
+        QTest::newRow("widest slider") << 256 << 256 << 220 << 1 << 300 << false;
+        QTest::newRow("narrowest slider") << 256 << 256 << 120 << 5 << 300 << false;
+        QTest::newRow("no cooling") << 256 << 256 << 180 << 0 << 300 << false;
+        QTest::newRow("odd width") << 256 << 256 << 163 << 3 << 300 << false;
+        QTest::newRow("decay 4") << 256 << 256 << 254 << 4 << 200 << false;
+        QTest::newRow("one cell band") << 256 << 256 << 2 << 2 << 100 << false;
+        QTest::newRow("empty band") << 256 << 256 << 0 << 2 << 50 << false;
+        QTest::newRow("lowest field") << 37 << 8 << 35 << 1 << 300 << false;
+        QTest::newRow("odd field") << 301 << 41 << 270 << 3 << 300 << false;
+        QTest::newRow("scrambled default") << 256 << 256 << 254 << 2 << 50 << true;
+        QTest::newRow("scrambled narrow") << 256 << 256 << 121 << 3 << 50 << true;
+        QTest::newRow("scrambled small") << 19 << 9 << 12 << 1 << 50 << true;
     }
 
     void stepMatchesReference() {
@@ -266,10 +270,17 @@ private slots:
         QFETCH(int, flameWidth);
         QFETCH(int, decay);
         QFETCH(int, steps);
+        QFETCH(bool, scrambled);
         TFlame2D flame;
         flame.Resize(width, height);
         flame.SetFlameWidth(flameWidth);
         flame.Decay = decay;
+        if (scrambled) {
+            std::mt19937 local(7);
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                    flame.Row(y)[x] = int32_t(local() % (TFlame2D::MaxHeat + 1));
+        }
         ReferenceField reference = referenceOf(flame);
         for (int step = 1; step <= steps; ++step) {
             std::mt19937 generator = RandomGenerator();
@@ -634,6 +645,7 @@ private slots:
         QTest::newRow("fewer rows") << 256 << 128;
         QTest::newRow("narrower") << 200 << 256;
         QTest::newRow("larger") << 300 << 300;
+        QTest::newRow("same cell count") << 128 << 512;
     }
 
     void resize() {

@@ -12,6 +12,8 @@ private slots:
     void layoutAsDesigned();
     void menuItemsInOrder_data();
     void menuItemsInOrder();
+    void colourGlyphs_data();
+    void colourGlyphs();
     void slidersAsDesigned_data();
     void slidersAsDesigned();
     void showAppliesTheCheckedColour_data();
@@ -79,6 +81,32 @@ void TestWindow::menuItemsInOrder() {
     for (QAction* A : Form->MainMenu->actions())
         Bar << A->menu()->objectName();
     QCOMPARE(Bar, (QStringList{"MenuFiles", "MenuView", "MenuFlame", "MenuSound", "MenuHelp"}));
+}
+
+void TestWindow::colourGlyphs_data() {
+    QTest::addColumn<QString>("Item");
+    QTest::addColumn<QColor>("Colour");
+    QTest::addColumn<int>("Tag");
+    QTest::newRow("red") << "MenuRed" << QColor(255, 0, 0) << 0;
+    QTest::newRow("orange") << "MenuOrange" << QColor(255, 127, 0) << 1;
+    QTest::newRow("yellow") << "MenuYellow" << QColor(255, 255, 0) << 2;
+}
+
+void TestWindow::colourGlyphs() {
+    QFETCH(QString, Item);
+    QFETCH(QColor, Colour);
+    QFETCH(int, Tag);
+    TShownForm Form(false);
+    auto* Action = Form->findChild<QAction*>(Item);
+    QCOMPARE(Action->property("Tag").toInt(), Tag);
+    QVERIFY(Action->isCheckable());
+    QCOMPARE(Action->actionGroup(), Form->ColorGroup);
+    QVERIFY(Form->ColorGroup->isExclusive());
+    const QList<QSize> Sizes = Action->icon().availableSizes();
+    QCOMPARE(Sizes, QList<QSize>{QSize(16, 16)});
+    const QImage Glyph = Action->icon().pixmap(16, 16).toImage();
+    for (const QPoint P : {QPoint(0, 0), QPoint(8, 8), QPoint(15, 15)})
+        QCOMPARE(Glyph.pixelColor(P), Colour);
 }
 
 void TestWindow::slidersAsDesigned_data() {

@@ -134,6 +134,11 @@ void TIniPropStorage::Save() {
     QSaveFile File(Path);
     if (!File.open(QIODevice::WriteOnly))
         return;
-    File.write(Ini.Text());
+    const QByteArray Text = Ini.Text();
+    // A short write (a full disk) must not be renamed into place.
+    if (File.write(Text) != Text.size() || !File.flush()) {
+        File.cancelWriting();
+        return;
+    }
     File.commit();
 }

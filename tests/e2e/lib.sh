@@ -1,0 +1,69 @@
+# Helpers for driving the real program under the test X server.
+# Each script gets the program's path as $1.
+set -euo pipefail
+PROGRAM=$1
+WORK=$(mktemp -d)
+export HOME=$WORK/home
+mkdir -p "$HOME"
+: "${ALSOFT_DRIVERS:=null}"
+export ALSOFT_DRIVERS
+PID=
+trap '[ -n "$PID" ] && kill -9 "$PID" 2>/dev/null; rm -rf "$WORK"' EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Starts the program and waits for its window; WINDOW is its X id.
+start() {
+  "${1:-$PROGRAM}" >"$WORK/out.log" 2>&1 &
+  PID=$!
+  WINDOW=
+  for _ in $(seq 100); do
+    WINDOW=$(xdotool search --onlyvisible --name '^Emberlyn$' 2>/dev/null | head -n1 || true)
+    [ -n "$WINDOW" ] && break
+    sleep 0.1
+  done
+  [ -n "$WINDOW" ] || fail "no window captioned Emberlyn"
+  # Let it burn into a full flame and take the focus.
+  sleep "${2:-1}"
+  xdotool windowactivate --sync "$WINDOW" 2>/dev/null || true
+}
+
+# Waits for the program to end and checks its exit code.
+finish() {
+  local code=0
+  for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$PID" 2>/dev/null && fail "the program did not end"
+  wait "$PID" || code=$?
+  PID=
+  [ "$code" = "${1:-0}" ] || { cat "$WORK/out.log" >&2; fail "exit code $code"; }
+}
+
+# "X Y W H" of the window on the screen.
+geometry() {
+  xwininfo -id "$WINDOW" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
+}
+
+screen_size() { xdpyinfo | awk '/dimensions:/ {print $2}' | tr x ' '; }
+
+# Mean of a colour channel (0..1) over a part of the window: part WxH+X+Y.
+mean() {
+  import -window "$WINDOW" "$WORK/shot.png"
+  convert "$WORK/shot.png" -crop "$1" +repage -format "%[fx:mean.$2]" info:
+}
+
+keys() { xdotool key --delay 120 "$@"; sleep 0.3; }
+
+# Opens a menu of the bar (0 Files ... 4 Help) and takes its item N,
+# counted from 0 without the separators.
+menu() {
+  local rights=() downs=()
+  for _ in $(seq "$1"); do rights+=(Right); done
+  for _ in $(seq 1 "$2"); do downs+=(Down); done
+  keys alt "${rights[@]}" Down "${downs[@]}" Return
+}
+
+wait_for() {
+  for _ in $(seq 100); do eval "$1" && return 0; sleep 0.1; done
+  fail "timed out: $1"
+}
