@@ -29,17 +29,17 @@ constexpr std::array<std::array<uint8_t, 20>, 7> ColorSchemes = {{
     {25, 10, 0, 210, 64, 16, 0, 180, 255, 140, 0, 255, 255, 255, 140, 255, 255, 255, 255, 255},
 }};
 
-// The row kernels take the destination's old value in place and divide non-negative sums by
-// shifts or by an unsigned constant, so that the compiler vectorises them; the AVX2 clone is
-// picked at load time where the processor has it.
+// Row kernels, written so that the compiler vectorises them; each has an AVX2 clone that is
+// picked at load time where the processor has it, and a baseline one elsewhere.
 
+// Old value read in place, and >> 2 for the division by 4 as the sums are never negative.
 [[gnu::target_clones("avx2", "default")]] void SeedRow(const int32_t* __restrict fuel,
                                                        int32_t* __restrict dst, int32_t n) {
     for (int32_t i = 0; i < n; ++i)
         dst[i] = (fuel[i - 1] + fuel[i] + fuel[i + 1] + dst[i]) >> 2;
 }
 
-// A sum below the decay is kept as it is rather than cut to 0.
+// As SeedRow; the decay becomes a select, keeping a value below it rather than cutting it to 0.
 [[gnu::target_clones("avx2", "default")]] void
 RiseRow(const int32_t* __restrict src, int32_t* __restrict dst, int32_t n, int32_t decay) {
     for (int32_t i = 0; i < n; ++i) {
@@ -48,6 +48,7 @@ RiseRow(const int32_t* __restrict src, int32_t* __restrict dst, int32_t n, int32
     }
 }
 
+// Unsigned division by a constant, which the compiler turns into a vectorisable multiply-shift.
 [[gnu::target_clones("avx2", "default")]] void GlowRow(const int32_t* __restrict src,
                                                        int32_t* __restrict dst, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {

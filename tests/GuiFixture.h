@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QTest>
+#include <dlfcn.h>
+#include <link.h>
 #include <memory>
 
 // A main window as the program builds it: the About box beside it, shown,
@@ -25,7 +27,20 @@ struct TShownForm {
             QVERIFY(QTest::qWaitFor([this] { return Form->SoundStarted; }, 10000));
         }
     }
+    // Mesa's driver is unloaded at exit, and what it still holds then can no
+    // longer be told apart from a leak of ours; held open, it can.
+    static void KeepDriversLoaded() {
+        dl_iterate_phdr(
+            [](dl_phdr_info* Info, size_t, void*) {
+                const QByteArray Path(Info->dlpi_name);
+                if (Path.contains("/dri/") || Path.contains("libGLX_mesa"))
+                    dlopen(Info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+                return 0;
+            },
+            nullptr);
+    }
     ~TShownForm() {
+        KeepDriversLoaded();
         Form.reset();
         FormSettings = nullptr;
         AboutBox = nullptr;

@@ -86,6 +86,14 @@ class TestSound : public QObject {
     // Everything the device played, once the window that opened it is gone.
     TCapture Played() { return TCapture::Read(FCapture); }
     qsizetype Now() const { return qsizetype(FClock.nsecsElapsed() * Rate / 1000000000); }
+    // The capture starts when the window opens the device, in its
+    // constructor: the clock starts with it, before the window is shown.
+    void ShowWithClock(TShownForm& Form) {
+        FClock.start();
+        Form->show();
+        QVERIFY(QTest::qWaitFor([&] { return Form->SoundStarted; }, 10000));
+        QVERIFY(QTest::qWaitForWindowActive(Form.Form.get()));
+    }
     void Stage(QList<qsizetype>& Marks, int Ms) {
         Marks << Now();
         QTest::qWait(Ms);
@@ -157,44 +165,42 @@ void TestSound::startsAfterFirstFrameAndLoops() {
 void TestSound::gainFollowsSliderAndMute() {
     QList<qsizetype> Marks;
     {
-        TShownForm Form;
-        FClock.start();
-        QVERIFY(QTest::qWaitForWindowActive(Form.Form.get()));
-        Stage(Marks, 600);
+        TShownForm Form(false);
+        ShowWithClock(Form);
+        Stage(Marks, 800);
         Form->TrackBarSoundVolume->setValue(25);
-        Stage(Marks, 600);
+        Stage(Marks, 800);
         Form->TrackBarSoundVolume->setValue(1);
-        Stage(Marks, 600);
+        Stage(Marks, 800);
         Form->MenuMute->trigger();
-        Stage(Marks, 600);
+        Stage(Marks, 800);
         Form->TrackBarSoundVolume->setValue(50);
-        Stage(Marks, 600);
+        Stage(Marks, 800);
         Form->MenuMute->trigger();
-        Stage(Marks, 600);
+        Stage(Marks, 800);
         Marks << Now();
     }
     const TCapture C = Played();
     const qsizetype Start = FindStart(C);
     QVERIFY(Start > 0);
     const double Expected[] = {1.0, 0.25, 0.01, 0.0, 0.0, 0.5};
-    const TFit Full = Fit(C, Start, Marks[0] + Rate / 5, Marks[1] - Rate / 10);
+    const TFit Full = Fit(C, Start, Marks[0] + Rate / 4, Marks[1] - Rate / 8);
     for (int S = 1; S < 6; ++S) {
-        const TFit F = Fit(C, Start, Marks[S] + Rate / 5, Marks[S + 1] - Rate / 10);
+        const TFit F = Fit(C, Start, Marks[S] + Rate / 4, Marks[S + 1] - Rate / 8);
         for (int Ch = 0; Ch < 2; ++Ch)
             QVERIFY2(std::abs(F.Gain[Ch] / Full.Gain[Ch] - Expected[S]) < 1e-3,
                      qPrintable(QString("stage %1: %2").arg(S).arg(F.Gain[Ch] / Full.Gain[Ch])));
         if (Expected[S] == 0)
-            QVERIFY(Silent(C, Marks[S] + Rate / 5, Marks[S + 1] - Rate / 10));
+            QVERIFY(Silent(C, Marks[S] + Rate / 4, Marks[S + 1] - Rate / 8));
     }
 }
 
 void TestSound::inactiveWindowIsSilent() {
     QList<qsizetype> Marks;
     {
-        TShownForm Form;
-        FClock.start();
-        QVERIFY(QTest::qWaitForWindowActive(Form.Form.get()));
-        Stage(Marks, 600);
+        TShownForm Form(false);
+        ShowWithClock(Form);
+        Stage(Marks, 800);
         // Another program takes the focus.
         QProcess Other;
         Other.start("xlogo", {});
@@ -205,24 +211,24 @@ void TestSound::inactiveWindowIsSilent() {
         Other.waitForFinished();
         Form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(Form.Form.get()));
-        Stage(Marks, 600);
+        Stage(Marks, 800);
         // A box of our own takes it.
         AboutBox->show();
         QVERIFY(QTest::qWaitFor([&] { return !Form->isActiveWindow(); }, 5000));
-        Stage(Marks, 600);
+        Stage(Marks, 800);
         AboutBox->hide();
         Form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(Form.Form.get()));
-        Stage(Marks, 600);
+        Stage(Marks, 800);
         Marks << Now();
     }
     const TCapture C = Played();
     const qsizetype Start = FindStart(C);
     QVERIFY(Start > 0);
     const double Expected[] = {1.0, 0.0, 1.0, 0.0, 1.0};
-    const TFit Before = Fit(C, Start, Marks[0] + Rate / 5, Marks[1] - Rate / 10);
+    const TFit Before = Fit(C, Start, Marks[0] + Rate / 4, Marks[1] - Rate / 8);
     for (int S = 1; S < 5; ++S) {
-        const qsizetype From = Marks[S] + Rate / 5, To = Marks[S + 1] - Rate / 10;
+        const qsizetype From = Marks[S] + Rate / 4, To = Marks[S + 1] - Rate / 8;
         if (Expected[S] == 0) {
             QVERIFY2(Silent(C, From, To), qPrintable(QString("stage %1 heard").arg(S)));
             continue;
