@@ -1,13 +1,14 @@
 // The floor of the frame cost: a bare Xlib + GLX program that does the
 // least any fire view must do per frame at 800x633 — upload a 256x256 BGRA
 // texture and draw it as one blended, depth-tested, culled quad, then
-// swap — until it is killed.
+// swap — until it is killed. With an argument, paced at that many frames
+// per second, sleeping to an absolute deadline between frames.
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #ifndef GL_BGRA
@@ -15,7 +16,7 @@
 #endif
 
 int main(int Argc, char** Argv) {
-    const double Seconds = Argc > 1 ? std::atof(Argv[1]) : 10.0;
+    const double Fps = Argc > 1 ? std::atof(Argv[1]) : 0.0;
     Display* Dpy = XOpenDisplay(nullptr);
     if (!Dpy) {
         std::fprintf(stderr, "glxfloor: no display\n");
@@ -43,10 +44,19 @@ int main(int Argc, char** Argv) {
     glTexImage2D(GL_TEXTURE_2D, 0, 4, 256, 256, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glViewport(0, 0, 800, 633);
 
-    const auto Start = std::chrono::steady_clock::now();
+    timespec Due;
+    clock_gettime(CLOCK_MONOTONIC, &Due);
+    const long Period = Fps > 0 ? static_cast<long>(1e9 / Fps) : 0;
     unsigned Frame = 0;
-    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count() <
-           Seconds) {
+    for (;;) {
+        if (Period) {
+            Due.tv_nsec += Period;
+            while (Due.tv_nsec >= 1000000000) {
+                Due.tv_nsec -= 1000000000;
+                ++Due.tv_sec;
+            }
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &Due, nullptr);
+        }
         for (std::size_t I = 0; I < Pixels.size(); ++I)
             Pixels[I] = 0xC0000000u | ((I + Frame) & 0xFFFFFFu);
         ++Frame;
@@ -74,8 +84,4 @@ int main(int Argc, char** Argv) {
             XNextEvent(Dpy, &E);
         }
     }
-    glXMakeCurrent(Dpy, None, nullptr);
-    glXDestroyContext(Dpy, Ctx);
-    XCloseDisplay(Dpy);
-    return 0;
 }

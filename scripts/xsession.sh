@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command inside a private X server (Xvfb with GLX) under the openbox
 # window manager: scripts/xsession.sh COMMAND [ARGS...]
+# XVFB_ARGS replaces the server's extension arguments (default +extension GLX).
 set -euo pipefail
 
 tmp=$(mktemp -d)
@@ -12,7 +13,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp +extension GLX 3>"$tmp/display" \
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp ${XVFB_ARGS:-+extension GLX} 3>"$tmp/display" \
   >"$tmp/xvfb.log" 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do

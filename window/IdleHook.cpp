@@ -1,10 +1,15 @@
 #include "IdleHook.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <algorithm>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
 
 TIdleHook& TIdleHook::Instance() {
-    // Owned by the application object, so its timer dies with the loop.
+    // Owned by the application object, so it dies with the loop.
     static QPointer<TIdleHook> Hook;
     if (Hook.isNull())
         Hook = new TIdleHook(QCoreApplication::instance());
@@ -12,10 +17,18 @@ TIdleHook& TIdleHook::Instance() {
 }
 
 TIdleHook::TIdleHook(QObject* Parent) : QObject(Parent) {
-    // A zero-interval timer fires once per turn of the loop, after the
-    // pending events: Qt's form of an idle pass.
-    FTimer.setInterval(0);
-    connect(&FTimer, &QTimer::timeout, this, [this] { Pass(); });
+    FTimerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    FNotifier = new QSocketNotifier(FTimerFd, QSocketNotifier::Read, this);
+    connect(FNotifier, &QSocketNotifier::activated, this, [this] {
+        std::uint64_t Expirations;
+        [[maybe_unused]] const ssize_t Read = read(FTimerFd, &Expirations, sizeof Expirations);
+        Pass();
+    });
+}
+
+TIdleHook::~TIdleHook() {
+    delete FNotifier;
+    close(FTimerFd);
 }
 
 void TIdleHook::AddHandler(QObject* Owner, THandler Handler, bool AsFirst) {
@@ -27,28 +40,53 @@ void TIdleHook::AddHandler(QObject* Owner, THandler Handler, bool AsFirst) {
     Wake();
 }
 
-void TIdleHook::AddPassWork(QObject* Owner, std::function<void()> Work) {
+void TIdleHook::AddPassWork(QObject* Owner, TPassWork Work) {
     FPassWork.push_back({Owner, std::move(Work)});
     Wake();
 }
 
+void TIdleHook::Arm(std::chrono::nanoseconds After) {
+    // A zero time would disarm the timer: the soonest is one nanosecond.
+    After = std::max(After, 1ns);
+    itimerspec Spec{};
+    Spec.it_value.tv_sec = static_cast<time_t>(After.count() / 1000000000);
+    Spec.it_value.tv_nsec = static_cast<long>(After.count() % 1000000000);
+    timerfd_settime(FTimerFd, 0, &Spec, nullptr);
+}
+
 void TIdleHook::Pass() {
+    ++FPasses;
     // Owners that are gone drop out here, never in the middle of a call.
     std::erase_if(FPassWork, [](const TWork& W) { return W.Owner.isNull(); });
     std::erase_if(FHandlers, [](const TEntry& E) { return E.Owner.isNull(); });
-    for (std::size_t I = 0; I < FPassWork.size(); ++I)
-        if (!FPassWork[I].Owner.isNull())
-            FPassWork[I].Work();
+
+    TWait Wait = NoOpinion;
+    bool AnyBlocked = false;
+    for (std::size_t I = 0; I < FPassWork.size(); ++I) {
+        if (FPassWork[I].Owner.isNull())
+            continue;
+        const TWait W = FPassWork[I].Work();
+        if (W == Blocked)
+            AnyBlocked = true;
+        else if (W && (!Wait || *W < *Wait))
+            Wait = W;
+    }
     bool Done = true;
     for (std::size_t I = 0; I < FHandlers.size(); ++I)
         if (!FHandlers[I].Owner.isNull())
             FHandlers[I].Handler(FHandlers[I].Owner.data(), Done);
-    if (Done) {
-        // Nothing asked to keep turning: sleep until the next event.
-        FTimer.stop();
-        FSleeping = true;
-        QCoreApplication::instance()->installEventFilter(this);
-    }
+
+    if (Done || (AnyBlocked && !Wait))
+        Sleep();
+    else
+        Arm(Wait.value_or(0ns));
+}
+
+void TIdleHook::Sleep() {
+    if (FSleeping)
+        return;
+    FSleeping = true;
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 void TIdleHook::Wake() {
@@ -56,12 +94,12 @@ void TIdleHook::Wake() {
         FSleeping = false;
         QCoreApplication::instance()->removeEventFilter(this);
     }
-    if (!FTimer.isActive())
-        FTimer.start();
+    Arm(0ns);
 }
 
 bool TIdleHook::eventFilter(QObject* Watched, QEvent* Event) {
-    if (FSleeping && Event->type() != QEvent::Timer)
+    // Any event may have changed what the handlers have to do.
+    if (FSleeping)
         Wake();
     return QObject::eventFilter(Watched, Event);
 }

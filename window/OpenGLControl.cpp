@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QScreen>
 #include <QWidget>
 #include <chrono>
 
@@ -43,10 +44,7 @@ TOpenGLControl::TOpenGLControl(QWidget* Owner) : Clock(MillisecondClock) {
     FContainer = QWidget::createWindowContainer(this, Owner);
     FContainer->setFocusPolicy(Qt::NoFocus);
     FContainer->setMouseTracking(true);
-    TIdleHook::Instance().AddPassWork(this, [this] {
-        if (FInvalidated)
-            Paint();
-    });
+    TIdleHook::Instance().AddPassWork(this, [this] { return PaintWhenDue(); });
 }
 
 TOpenGLControl::~TOpenGLControl() {
@@ -102,6 +100,30 @@ void TOpenGLControl::SetViewport() {
     // In device pixels, so a scaled screen is filled too.
     const qreal Ratio = devicePixelRatio();
     glViewport(0, 0, static_cast<GLsizei>(width() * Ratio), static_cast<GLsizei>(height() * Ratio));
+}
+
+std::optional<std::chrono::nanoseconds> TOpenGLControl::PaintWhenDue() {
+    if (!FInvalidated)
+        return TIdleHook::NoOpinion;
+    // Minimized, on another desktop or covered: nothing to show, no reason
+    // to turn the loop until the window system says otherwise.
+    if (!isExposed())
+        return TIdleHook::Blocked;
+    // Never faster than the screen shows frames. Where the swap waits for
+    // the screen this wait is already over; where it does not (Xvfb, some
+    // drivers) it keeps the loop from drawing frames nobody sees.
+    const TClock::time_point Now = TClock::now();
+    if (Now < FNextFrameDue)
+        return FNextFrameDue - Now;
+    qreal Rate = screen() ? screen()->refreshRate() : 0;
+    if (Rate < 1 || Rate > 1000)
+        Rate = 60;
+    const auto Period = std::chrono::nanoseconds(static_cast<std::int64_t>(1e9 / Rate));
+    FNextFrameDue += Period;
+    if (FNextFrameDue <= Now)
+        FNextFrameDue = Now + Period;
+    Paint();
+    return std::max(FNextFrameDue - TClock::now(), std::chrono::nanoseconds(0));
 }
 
 void TOpenGLControl::Paint() {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QWindow>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QOpenGLContext;
 class QWidget;
@@ -36,7 +38,8 @@ public:
     std::int32_t FrameTimeMs() const { return FFrameTimeMs; }
     bool MakeCurrent();
     void SwapBuffers();
-    // Asks for a paint on the next pass of the event loop.
+    // Asks for a paint on the next pass of the event loop; it comes when the
+    // screen can show a new frame, and not while the view is off the screen.
     void Invalidate() { FInvalidated = true; }
     QOpenGLContext* Context() const { return FContext; }
 
@@ -49,6 +52,8 @@ protected:
     void keyReleaseEvent(QKeyEvent* Event) override;
 
 private:
+    using TClock = std::chrono::steady_clock;
+    std::optional<std::chrono::nanoseconds> PaintWhenDue();
     void Paint();
     void UpdateFrameTime();
     void SetViewport();
@@ -61,4 +66,5 @@ private:
     bool FHasPainted = false;
     std::uint32_t FLastPaintMs = 0;
     std::int32_t FFrameTimeMs = 0;
+    TClock::time_point FNextFrameDue;
 };

@@ -1,0 +1,48 @@
+# Installs the program with its desktop entry, icons and AppStream metadata in the freedesktop
+# places, and packs exactly these files into a Debian package. Everything else the build makes
+# (tests, benchmarks, generators) has no install rule and stays out.
+include(GNUInstallDirs)
+
+set(EMBERLYN_APP_ID org.example.Emberlyn)
+set(EMBERLYN_MAINTAINER "Emberlyn developers <dev@emberlyn.example.org>")
+
+install(TARGETS emberlyn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT emberlyn)
+install(FILES ${PROJECT_SOURCE_DIR}/assets/${EMBERLYN_APP_ID}.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT emberlyn)
+
+configure_file(${PROJECT_SOURCE_DIR}/assets/${EMBERLYN_APP_ID}.metainfo.xml.in
+  ${EMBERLYN_GENERATED_DIR}/${EMBERLYN_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${EMBERLYN_GENERATED_DIR}/${EMBERLYN_APP_ID}.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT emberlyn)
+
+# The generator lays the icons out as the hicolor theme does.
+get_property(icon_files GLOBAL PROPERTY EMBERLYN_ICON_FILES)
+foreach(icon ${icon_files})
+  file(RELATIVE_PATH icon_path ${EMBERLYN_GENERATED_DIR} ${icon})
+  get_filename_component(icon_path ${icon_path} DIRECTORY)
+  install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/${icon_path} COMPONENT emberlyn)
+endforeach()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME emberlyn)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Emberlyn developers")
+set(CPACK_PACKAGE_CONTACT "${EMBERLYN_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "living, crackling fire for the desktop")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Emberlyn opens one window and burns a fire in it, with a looping fire\n"
+  "sound. The flame's colour, width, decay and burning rate and the sound's\n"
+  "volume are set from the menu, and the window can go full screen.")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${EMBERLYN_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${EMBERLYN_HOME_URL}")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at run time, so the library scan cannot see it: Qt's X11 platform plugin.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_STRIP_FILES ON)
+# Only the program's component, in one package named as above.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL emberlyn)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+include(CPack)

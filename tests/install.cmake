@@ -1,0 +1,14 @@
+# Installing and packaging, checked on the installed files and on the Debian package, which
+# these scripts make from the built tree. Both install into the same build tree's manifest.
+add_test(NAME e2e_install_files
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/install_files.sh $<TARGET_FILE:emberlyn>
+          ${CMAKE_BINARY_DIR})
+set_tests_properties(e2e_install_files PROPERTIES RESOURCE_LOCK install_tree)
+
+# Needs root for dpkg; the installed program runs under the test X server.
+add_test(NAME e2e_install_package
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/install_package.sh $<TARGET_FILE:emberlyn>
+          ${CMAKE_BINARY_DIR})
+set_tests_properties(e2e_install_package PROPERTIES LABELS gui
+  RESOURCE_LOCK "xserver;install_tree" SKIP_RETURN_CODE 77
+  ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
