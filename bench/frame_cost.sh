@@ -32,7 +32,7 @@ measure() { # label minimize command...
   read -r c1 f1 < <(sample)
   kill -TERM $pid; wait $pid 2>/dev/null || true
   rm -rf "$tmp"
-  awk -v n="$label" -v s="$seconds" -v c="$(echo "$c1 - $c0" | bc)" -v f=$((${f1:-0} - ${f0:-0})) \
+  awk -v n="$label" -v s="$seconds" -v c="$(awk -v a="$c0" -v b="$c1" 'BEGIN { print b - a }')" -v f=$((${f1:-0} - ${f0:-0})) \
     'BEGIN { printf "%-20s %6d frames %6.1f fps %6.2f cpu s %6.1f %% of a core %6.2f ms/frame\n",
              n, f, f / s, c, 100 * c / s, f ? 1000 * c / f : 0 }'
 }

@@ -12,7 +12,7 @@ packages=(
 )
 if [ "${1:-run}" = test ]; then
   packages+=(xvfb xauth openbox xdotool x11-apps x11-utils imagemagick
-             clang-14 libclang-rt-14-dev desktop-file-utils appstream)
+             clang-14 libclang-rt-14-dev desktop-file-utils appstream dpkg-dev)
 fi
 
 missing=()

@@ -5,6 +5,7 @@
 #include "FlameClasses.h"
 #include "OpenGLControl.h"
 
+#include <AL/al.h>
 #include <QApplication>
 #include <QImage>
 #include <QTest>
@@ -60,6 +61,13 @@ inline bool WaitFrames(TFormSettings& Form, int Count, int TimeoutMs = 10000) {
     const bool Ok = QTest::qWaitFor([&] { return Seen >= Count; }, TimeoutMs);
     Form.OpenGLControl->OnPaint = Previous;
     return Ok;
+}
+
+// The gain OpenAL plays the fire sound at.
+inline float SourceGain(const TFormSettings& Form) {
+    ALfloat Gain = -1;
+    alGetSourcef(Form.Sound.SoundSource, AL_GAIN, &Gain);
+    return Gain;
 }
 
 // What the X server shows of the fire view right now.

@@ -3,16 +3,9 @@
 #include "UrlCatcher.h"
 #include "WebPages.h"
 
-#include <AL/al.h>
 #include <QTimer>
 
 namespace {
-
-float SourceGain(const TFormSettings& Form) {
-    ALfloat Gain = -1;
-    alGetSourcef(Form.Sound.SoundSource, AL_GAIN, &Gain);
-    return Gain;
-}
 
 QGroupBox* VisiblePanel(const TFormSettings& Form) {
     QGroupBox* Found = nullptr;

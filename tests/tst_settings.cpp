@@ -2,7 +2,6 @@
 #include "GuiFixture.h"
 #include "IniPropStorage.h"
 
-#include <AL/al.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
@@ -21,12 +20,6 @@ const QByteArray FirstRun = "[TApplication.FormSettings]\n"
                             "TrackBarFlameWidth_Position=100\n"
                             "TrackBarSoundVolume_Position=100\n"
                             "MenuMute_Checked=0\n";
-
-float SourceGain(const TFormSettings& Form) {
-    ALfloat Gain = -1;
-    alGetSourcef(Form.Sound.SoundSource, AL_GAIN, &Gain);
-    return Gain;
-}
 
 } // namespace
 

@@ -102,7 +102,8 @@ QImage RenderIcon(const QImage& Field, int Size) {
     return Icon.convertToFormat(QImage::Format_ARGB32);
 }
 
-// The same tile in vector form; only the flame inside it is a picture.
+// The same tile in vector form; only the flame inside it is a picture. Empty if the picture
+// cannot be encoded.
 QByteArray RenderSvg(const QImage& Field) {
     constexpr int Size = 256;
     const TTile Tile(Size);
@@ -110,7 +111,9 @@ QByteArray RenderSvg(const QImage& Field) {
     QByteArray Png;
     QBuffer Buffer(&Png);
     Buffer.open(QIODevice::WriteOnly);
-    Field.scaled(Side, Side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(&Buffer, "PNG");
+    if (!Field.scaled(Side, Side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+             .save(&Buffer, "PNG"))
+        return {};
 
     const QByteArray Rect = QString("x=\"%1\" y=\"%1\" width=\"%2\" height=\"%2\" rx=\"%3\"")
                                 .arg(Tile.Margin)
@@ -168,7 +171,9 @@ int main(int Argc, char** Argv) {
         return 1;
     };
     const QString Scalable = Dir + "/scalable/apps";
-    if (!QDir().mkpath(Scalable) || !WriteFile(Scalable + "/" + Name + ".svg", RenderSvg(Field)))
+    const QByteArray Svg = RenderSvg(Field);
+    if (Svg.isEmpty() || !QDir().mkpath(Scalable) ||
+        !WriteFile(Scalable + "/" + Name + ".svg", Svg))
         return Fail(Scalable + "/" + Name + ".svg");
     for (const int Size : Sizes) {
         const QString Apps = QString("%1/%2x%2/apps").arg(Dir).arg(Size);
