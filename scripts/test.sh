@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite headless:
 # once in the Release build and once under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer; then the fuzzers, half a minute each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -22,3 +22,6 @@ for preset in release sanitize; do
   cmake --build --preset "$preset"
   scripts/xsession.sh ctest --preset "$preset" -j2
 done
+
+echo "== fuzz"
+scripts/fuzz.sh 30
