@@ -3,6 +3,8 @@
 #include "IniPropStorage.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <csignal>
 #include <pwd.h>
@@ -47,6 +49,7 @@ private slots:
     void savesWhatTheUserChose();
     void unreadableFileIsNeverOverwritten();
     void failedWriteKeepsTheOldFile();
+    void killDuringSavesLeavesAWholeFile();
     void pathFollowsHome_data();
     void pathFollowsHome();
 };
@@ -230,6 +233,38 @@ void TestSettings::failedWriteKeepsTheOldFile() {
         QVERIFY(!Form->isVisible());
     }
     QCOMPARE(Read(), Old);
+    QCOMPARE(QDir(FHome->path()).entryList(QDir::Hidden | QDir::Files).size(), 1);
+}
+
+void TestSettings::killDuringSavesLeavesAWholeFile() {
+    const QString Saver = QCoreApplication::applicationDirPath() + "/settings_saver";
+    const QString File = FHome->filePath(".settings_saver");
+    const QByteArray Decay1 = QByteArray(FirstRun).replace("Decay_Position=2", "Decay_Position=1");
+    const QByteArray Decay4 = QByteArray(FirstRun).replace("Decay_Position=2", "Decay_Position=4");
+    {
+        QFile Seed(File);
+        QVERIFY(Seed.open(QIODevice::WriteOnly));
+        Seed.write(Decay1);
+    }
+    QRandomGenerator Random(3);
+    int Changed = 0;
+    for (int Round = 0; Round < 12; ++Round) {
+        QProcess Process;
+        Process.start(Saver, {});
+        QVERIFY(Process.waitForStarted());
+        QTest::qWait(300 + int(Random.bounded(300)));
+        QCOMPARE(Process.state(), QProcess::Running);
+        Process.kill();
+        Process.waitForFinished();
+        QFile Left(File);
+        QVERIFY(Left.open(QIODevice::ReadOnly));
+        const QByteArray Text = Left.readAll();
+        QVERIFY2(Text == Decay1 || Text == Decay4, Text.constData());
+        Changed += Text == Decay4;
+    }
+    // The saves did happen while it ran.
+    QVERIFY(Changed > 0);
+    // And no temporary file is left behind to pile up.
     QCOMPARE(QDir(FHome->path()).entryList(QDir::Hidden | QDir::Files).size(), 1);
 }
 

@@ -21,12 +21,21 @@ bool Same(const QString& A, const QString& B) {
 } // namespace
 
 TIniFile::TIniFile(const QByteArray& Text) {
-    FLines = QString::fromUtf8(Text).split('\n');
+    // A byte order mark is kept for writing back, but never read as part of
+    // the first line, however many there are.
+    static const QByteArray Bom("\xEF\xBB\xBF");
+    qsizetype Start = 0;
+    while (Text.mid(Start, 3) == Bom)
+        Start += 3;
+    FBom = Start > 0;
+    FLines = QString::fromUtf8(Text.mid(Start)).split('\n');
     // A final line break leaves no line of its own behind it.
     if (!FLines.isEmpty() && FLines.back().isEmpty())
         FLines.removeLast();
+    // Lines are written back ending in a line feed alone, so every carriage
+    // return before it goes, or each save would eat one more.
     for (QString& Line : FLines)
-        if (Line.endsWith('\r'))
+        while (Line.endsWith('\r'))
             Line.chop(1);
 }
 
@@ -87,7 +96,7 @@ void TIniFile::SetValue(const QString& Section, const QString& Key, const QStrin
 }
 
 QByteArray TIniFile::Text() const {
-    QByteArray Out;
+    QByteArray Out = FBom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
     for (const QString& Line : FLines) {
         Out += Line.toUtf8();
         Out += '\n';

@@ -27,4 +27,5 @@ private:
     qsizetype SectionEnd(qsizetype Header) const;
 
     QStringList FLines;
+    bool FBom = false;
 };

@@ -64,7 +64,10 @@ bool TFormSettings::ReadWave(QIODevice& Stream, WaveFormat& Format, unsigned cha
         return false;
 
     // The outputs change only when the whole image has been read: a header
-    // that promises more samples than the image holds is refused.
+    // that promises more samples than the image holds is refused, before a
+    // block of the promised size is asked for.
+    if (!Stream.isSequential() && Stream.bytesAvailable() < qint64(Size))
+        return false;
     auto* Samples = new (std::nothrow) unsigned char[Size];
     if (!Samples)
         return false;
