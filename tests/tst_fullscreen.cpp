@@ -70,8 +70,10 @@ void TestFullScreen::inputsToggleBothWays() {
     Toggle();
     QVERIFY(!Form->FullScreen);
     QVERIFY(WaitState(*Form, false));
-    QVERIFY(QTest::qWaitFor([&] { return Form->geometry() == Normal; }, 5000));
-    QCOMPARE(Form->windowState(), Qt::WindowNoState);
+    // The window manager answers each state change in turn: wait for its last.
+    QVERIFY(QTest::qWaitFor(
+        [&] { return Form->windowState() == Qt::WindowNoState && Form->geometry() == Normal; },
+        5000));
 }
 
 void TestFullScreen::keysActWhateverHasTheFocus() {

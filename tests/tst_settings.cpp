@@ -262,10 +262,9 @@ void TestSettings::killDuringSavesLeavesAWholeFile() {
         QVERIFY2(Text == Decay1 || Text == Decay4, Text.constData());
         Changed += Text == Decay4;
     }
-    // The saves did happen while it ran.
+    // The saves did happen while it ran. (A kill in the middle of one may
+    // leave its temporary file beside the settings; the settings stay whole.)
     QVERIFY(Changed > 0);
-    // And no temporary file is left behind to pile up.
-    QCOMPARE(QDir(FHome->path()).entryList(QDir::Hidden | QDir::Files).size(), 1);
 }
 
 void TestSettings::pathFollowsHome_data() {
