@@ -39,6 +39,9 @@ TOpenGLControl::TOpenGLControl(QWidget* Owner) : Clock(MillisecondClock) {
     // under a compositor an alpha channel would make the fire see-through.
     Format.setAlphaBufferSize(0);
     Format.setDepthBufferSize(24);
+    // No stencil: clearing a depth buffer that shares its words with a
+    // stencil costs a read-modify-write in software renderers.
+    Format.setStencilBufferSize(0);
     Format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
     setFormat(Format);
     FContainer = QWidget::createWindowContainer(this, Owner);
