@@ -48,10 +48,10 @@ void TIdleHook::AddPassWork(QObject* Owner, TPassWork Work) {
 void TIdleHook::Arm(std::chrono::nanoseconds After) {
     // A zero time would disarm the timer: the soonest is one nanosecond.
     After = std::max(After, 1ns);
-    itimerspec Spec{};
-    Spec.it_value.tv_sec = static_cast<time_t>(After.count() / 1000000000);
-    Spec.it_value.tv_nsec = static_cast<long>(After.count() % 1000000000);
-    timerfd_settime(FTimerFd, 0, &Spec, nullptr);
+    itimerspec Timeout{};
+    Timeout.it_value.tv_sec = static_cast<time_t>(After.count() / 1000000000);
+    Timeout.it_value.tv_nsec = static_cast<long>(After.count() % 1000000000);
+    timerfd_settime(FTimerFd, 0, &Timeout, nullptr);
 }
 
 void TIdleHook::Pass() {

@@ -34,20 +34,20 @@ const QString& Section() {
     return Name;
 }
 
-struct TSliderSpec {
+struct TSliderRange {
     const char* Name;
     int Minimum;
     int Maximum;
     int Design;
 };
 
-constexpr TSliderSpec SliderSpecs[] = {
+constexpr TSliderRange SliderRanges[] = {
     {"TrackBarBurningRate", 1, 10, 5},
     {"TrackBarFlameDecay", 1, 5, 2},
     {"TrackBarFlameWidth", 50, 100, 100},
     {"TrackBarSoundVolume", 1, 100, 100},
 };
-constexpr std::size_t SliderCount = std::size(SliderSpecs);
+constexpr std::size_t SliderCount = std::size(SliderRanges);
 
 const char* const ColorNames[] = {"MenuRed", "MenuOrange", "MenuYellow"};
 constexpr std::size_t ColorCount = std::size(ColorNames);
@@ -82,8 +82,8 @@ struct TForm {
         Mute->setCheckable(true);
         for (std::size_t I = 0; I < SliderCount; ++I) {
             Sliders[I] = new QSlider(Qt::Horizontal, &Widget);
-            Sliders[I]->setObjectName(SliderSpecs[I].Name);
-            Sliders[I]->setRange(SliderSpecs[I].Minimum, SliderSpecs[I].Maximum);
+            Sliders[I]->setObjectName(SliderRanges[I].Name);
+            Sliders[I]->setRange(SliderRanges[I].Minimum, SliderRanges[I].Maximum);
         }
         Storage = new TIniPropStorage(&Widget);
         Reset();
@@ -96,7 +96,7 @@ struct TForm {
             Colors[I]->setChecked(false);
         Mute->setChecked(false);
         for (std::size_t I = 0; I < SliderCount; ++I)
-            Sliders[I]->setValue(SliderSpecs[I].Design);
+            Sliders[I]->setValue(SliderRanges[I].Design);
     }
 
     struct TState {
@@ -124,7 +124,7 @@ struct TForm {
                          Colors[I]->isChecked() ? "1" : "0");
         Ini.SetValue(Section(), "MenuMute_Checked", Mute->isChecked() ? "1" : "0");
         for (std::size_t I = 0; I < SliderCount; ++I)
-            Ini.SetValue(Section(), QString(SliderSpecs[I].Name) + "_Position",
+            Ini.SetValue(Section(), QString(SliderRanges[I].Name) + "_Position",
                          QString::number(Sliders[I]->value()));
     }
 };
@@ -171,14 +171,14 @@ void CheckRestore(const QByteArray& Text) {
         Checked += Color->isChecked() ? 1 : 0;
     Require(Checked <= 1, "more than one colour checked");
     for (std::size_t I = 0; I < SliderCount; ++I) {
-        const TSliderSpec& Spec = SliderSpecs[I];
+        const TSliderRange& Range = SliderRanges[I];
         const QSlider* Slider = Form->Sliders[I];
-        Require(Slider->minimum() == Spec.Minimum && Slider->maximum() == Spec.Maximum,
+        Require(Slider->minimum() == Range.Minimum && Slider->maximum() == Range.Maximum,
                 "a slider's range changed");
-        Require(Slider->value() >= Spec.Minimum && Slider->value() <= Spec.Maximum,
+        Require(Slider->value() >= Range.Minimum && Slider->value() <= Range.Maximum,
                 "a slider's value out of its range");
-        if (!Ini.Value(Section(), QString(Spec.Name) + "_Position"))
-            Require(Slider->value() == Spec.Design, "a slider moved without a stored value");
+        if (!Ini.Value(Section(), QString(Range.Name) + "_Position"))
+            Require(Slider->value() == Range.Design, "a slider moved without a stored value");
     }
     if (!Ini.Value(Section(), "MenuMute_Checked"))
         Require(!Form->Mute->isChecked(), "Mute changed without a stored value");
