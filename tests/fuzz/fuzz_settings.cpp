@@ -152,8 +152,12 @@ TAnswers Answers(const TIniFile& Ini) {
 
 // The names of the "[Section]" lines of a text, in order.
 QStringList Headers(const QByteArray& Text) {
+    // Leading byte order marks, however many, are no part of the first line.
+    qsizetype Start = 0;
+    while (Text.mid(Start, 3) == "\xEF\xBB\xBF")
+        Start += 3;
     QStringList Names;
-    for (const QString& Line : QString::fromUtf8(Text).split('\n')) {
+    for (const QString& Line : QString::fromUtf8(Text.mid(Start)).split('\n')) {
         const QString T = Line.trimmed();
         if (T.size() >= 2 && T.startsWith('[') && T.endsWith(']'))
             Names.append(T.mid(1, T.size() - 2).trimmed());
