@@ -3,6 +3,7 @@
 #
 #   scripts/fuzz.sh [seconds-per-target]      (default 60)
 #
+# FUZZ_SEED sets libFuzzer's seed (default 1; 0 for a random one).
 # Needs clang-14 and libclang-rt-14-dev; installs nothing. Exits non-zero on
 # any finding; the input that found it is kept under the build directory.
 # EMBERLYN_FUZZ_BUILD overrides the build directory (default build/fuzz).
@@ -40,7 +41,9 @@ for target in wave settings; do
   log="$work/$target.log"
   cp -r "tests/fuzz/corpus/$target" "$corpus"
   status=0
-  "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # A fixed seed by default, so that a short run in the test command walks
+  # the same inputs every time; FUZZ_SEED=0 lets libFuzzer pick one.
+  "$fuzzer" -seed="${FUZZ_SEED:-1}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -dict="tests/fuzz/$target.dict" -artifact_prefix="$findings/$target-" \
     "$corpus" >"$log" 2>&1 || status=$?
   # "Done N runs" ends a clean run; a finding cuts the run short after its
