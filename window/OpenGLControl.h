@@ -41,7 +41,6 @@ public:
     // Asks for a paint on the next pass of the event loop; it comes when the
     // screen can show a new frame, and not while the view is off the screen.
     void Invalidate() { FInvalidated = true; }
-    QOpenGLContext* Context() const { return FContext; }
 
 protected:
     void exposeEvent(QExposeEvent* Event) override;
