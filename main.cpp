@@ -1,9 +1,11 @@
 // Emberlyn: a fire burning in a window.
+#include "CommandLine.h"
 #include "FAbout.h"
 #include "FSettings.h"
 #include "TerminationSignals.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <X11/Xlib.h>
 #include <cstdio>
 #include <cstdlib>
@@ -24,9 +26,36 @@ bool DisplayAvailable() {
     return true;
 }
 
+// The view, full screen, cursor hiding and pacing are proven on X11 only;
+// in a Wayland session that means XWayland, unless the user chose.
+void PreferX11() {
+    const char* Platform = std::getenv("QT_QPA_PLATFORM");
+    if (!Platform || !*Platform)
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
 } // namespace
 
 int main(int Argc, char** Argv) {
+    QStringList Arguments;
+    for (int I = 0; I < Argc; ++I)
+        Arguments << QString::fromLocal8Bit(Argv[I]);
+    if (!Arguments.isEmpty())
+        Arguments[0] = QFileInfo(Arguments[0]).fileName();
+    const TParsedCommandLine Parsed = ParseCommandLine(Arguments);
+    switch (Parsed.Action) {
+    case TParsedCommandLine::TAction::Help:
+    case TParsedCommandLine::TAction::Version:
+        std::fputs(Parsed.Text.toLocal8Bit().constData(), stdout);
+        return 0;
+    case TParsedCommandLine::TAction::Error:
+        std::fputs(Parsed.Text.toLocal8Bit().constData(), stderr);
+        return 2;
+    case TParsedCommandLine::TAction::Run:
+        break;
+    }
+
+    PreferX11();
     // Qt aborts with a core dump when it finds no display; say it plainly.
     if (!DisplayAvailable()) {
         std::fprintf(stderr, "emberlyn: cannot open the X display\n");
@@ -34,11 +63,13 @@ int main(int Argc, char** Argv) {
     }
     QApplication Application(Argc, Argv);
 
-    FormSettings = new TFormSettings;
+    FormSettings = new TFormSettings(Parsed.Options);
     // Parented to the main window so it opens centred over it.
     AboutBox = new TAboutBox(FormSettings);
     CloseOnTerminationSignals(FormSettings);
     FormSettings->show();
+    if (Parsed.Options.FullScreen)
+        FormSettings->SetFullScreen(true);
     const int Result = Application.exec();
 
     delete FormSettings;

@@ -12,7 +12,9 @@ packages=(
 )
 if [ "${1:-run}" = test ]; then
   packages+=(xvfb xauth openbox xdotool x11-apps x11-utils imagemagick
-             clang-14 libclang-rt-14-dev desktop-file-utils appstream dpkg-dev)
+             clang-14 libclang-rt-14-dev desktop-file-utils appstream dpkg-dev
+             dbus python3-dbus python3-gi xscreensaver libxml2-utils
+             weston qt6-wayland lintian)
 fi
 
 missing=()

@@ -16,12 +16,27 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# The README's two commands share the release build directory; they must
+# work in either order. The run command builds and starts the program, here
+# only to print its version.
+run_command() {
+  local last
+  last=$(scripts/run.sh --version | tee /dev/stderr | tail -n1)
+  [ "$last" = "Emberlyn 1.0" ] || { echo "FAIL: scripts/run.sh did not start the program" >&2; exit 1; }
+}
+echo "== run command first"
+run_command
+
 for preset in release sanitize; do
   echo "== $preset"
-  cmake --preset "$preset" >/dev/null
+  # Tests on, whatever an older run command left in the cache.
+  cmake --preset "$preset" -DEMBERLYN_TESTS=ON >/dev/null
   cmake --build --preset "$preset"
   scripts/xsession.sh ctest --preset "$preset" -j2
 done
+
+echo "== run command after the tests"
+run_command
 
 echo "== fuzz"
 scripts/fuzz.sh 30

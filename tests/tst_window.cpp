@@ -71,10 +71,12 @@ void TestWindow::menuItemsInOrder() {
     TShownForm Form(false);
     auto* M = Form->findChild<QMenu*>(Menu);
     QVERIFY(M);
-    QCOMPARE(M->title(), Title);
+    // The words stand as designed; the & only marks the keyboard mnemonic.
+    QCOMPARE(QString(M->title()).remove('&'), Title);
     QStringList Got;
     for (QAction* A : M->actions())
-        Got << A->objectName() + ":" + (A->isSeparator() ? QString("-") : A->text());
+        Got << A->objectName() + ":" +
+                   (A->isSeparator() ? QString("-") : QString(A->text()).remove('&'));
     QCOMPARE(Got, Items);
     // Top-level order of the menu bar.
     QStringList Bar;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "CommandLine.h"
 #include "ui_FormSettings.h"
 
 class QAction;
@@ -37,7 +38,7 @@ class TFormSettings : public QMainWindow, public Ui::FormSettings {
     Q_OBJECT
 
 public:
-    explicit TFormSettings(QWidget* Parent = nullptr);
+    explicit TFormSettings(const TCommandLine& Options = {}, QWidget* Parent = nullptr);
     ~TFormSettings() override;
 
     // Event handlers.
@@ -87,12 +88,22 @@ public:
     void DoneSound();
     void ApplyVolume();
 
+    // Live crackles over the looping bed.
+
+    // The sleep timer, and the display kept awake in full screen.
+
+    // Presenting the picture without OpenGL.
+
+    // Screensaver mode.
+
     void SetColor(std::int32_t Index);
     void HidePanels();
     void SetFullScreen(bool Value);
     void UpdateCursor(bool FromFrame, float Seconds);
 
     TIniPropStorage* IniPropStorage = nullptr;
+    // What the command line asked of this run.
+    const TCommandLine LaunchOptions;
 
     // Private in spirit; open so the tests can watch the window's state.
     std::uint32_t TextureId = 0;

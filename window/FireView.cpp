@@ -50,6 +50,7 @@ void TFormSettings::CreateGLControl(QWidget* Parent) {
     OpenGLControl->OnMouseMove = [this](QObject* Sender, Qt::KeyboardModifiers Shift, int X,
                                         int Y) { FormMouseMove(Sender, Shift, X, Y); };
     OpenGLControl->AutoResizeViewport = true;
+    OpenGLControl->MaxFps = LaunchOptions.MaxFps.value_or(0);
     OpenGLControl->SetDoubleBuffered(true);
     OpenGLControl->OnDblClick = [this](QObject* Sender) { OnFullScreenClick(Sender); };
 }

@@ -17,7 +17,8 @@
 
 TFormSettings* FormSettings = nullptr;
 
-TFormSettings::TFormSettings(QWidget* Parent) : QMainWindow(Parent) {
+TFormSettings::TFormSettings(const TCommandLine& Options, QWidget* Parent)
+    : QMainWindow(Parent), LaunchOptions(Options) {
     SoundImage = FireSound;
     SoundImageSize = FireSoundSize;
     setupUi(this);

@@ -121,6 +121,8 @@ std::optional<std::chrono::nanoseconds> TOpenGLControl::PaintWhenDue() {
     qreal Rate = screen() ? screen()->refreshRate() : 0;
     if (Rate < 1 || Rate > 1000)
         Rate = 60;
+    if (MaxFps > 0 && MaxFps < Rate)
+        Rate = MaxFps;
     const auto Period = std::chrono::nanoseconds(static_cast<std::int64_t>(1e9 / Rate));
     FNextFrameDue += Period;
     if (FNextFrameDue <= Now)

@@ -28,6 +28,8 @@ public:
     std::function<void(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y)> OnMouseMove;
     std::function<void(QObject* Sender)> OnDblClick;
     bool AutoResizeViewport = false;
+    // Frames a second at most, below the screen's rate; 0: the screen's.
+    int MaxFps = 0;
     // The system's millisecond clock, kept to 32 bits; replaceable so the
     // frame time's rules can be shown with a clock that misbehaves.
     std::function<std::uint32_t()> Clock;

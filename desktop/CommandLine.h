@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// What the command line asks of this run. None of it is ever saved.
+struct TCommandLine {
+    enum class TRenderer { Auto, GL, Software };
+
+    bool FullScreen = false;
+    // Minutes until the fire burns down by itself.
+    std::optional<double> TimerMinutes;
+    std::optional<int> MaxFps;
+    // Screensaver mode: draw into a window handed over by the saver.
+    bool Root = false;
+    std::optional<unsigned long> WindowId;
+    // In screensaver mode the fire is silent unless asked for.
+    bool Sound = false;
+    TRenderer Renderer = TRenderer::Auto;
+
+    bool ScreenSaver() const { return Root || WindowId.has_value(); }
+};
+
+struct TParsedCommandLine {
+    enum class TAction { Run, Help, Version, Error };
+    TAction Action = TAction::Run;
+    // Help or version for standard output, or the error for standard error.
+    QString Text;
+    TCommandLine Options;
+};
+
+// Needs no application object, so --help and --version work without any
+// display. Arguments[0] is the program's name.
+TParsedCommandLine ParseCommandLine(const QStringList& Arguments);
+
+// An X window id: a positive decimal, or hexadecimal after 0x; 32 bits.
+std::optional<unsigned long> ParseWindowId(const QString& Text);
