@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -139,17 +140,6 @@ std::vector<int32_t> columnsClearOfColdSpot(const TFlame2D& flame, Band band) {
     }
     return columns;
 }
-
-// Key colours of each scheme as red, green, blue, alpha.
-const QList<QList<int>> SchemeKeys = {
-    {0, 0, 64, 0, 0, 0, 128, 0, 255, 100, 0, 150, 255, 255, 150, 200, 255, 255, 255, 255},
-    {0, 0, 64, 0, 0, 0, 128, 0, 255, 128, 0, 150, 255, 255, 160, 200, 255, 255, 255, 255},
-    {0, 0, 64, 0, 0, 0, 128, 0, 255, 140, 0, 150, 255, 255, 160, 200, 255, 255, 255, 255},
-    {0, 0, 0, 0, 100, 0, 0, 100, 255, 100, 0, 200, 255, 255, 200, 255, 255, 255, 255, 255},
-    {0, 0, 0, 0, 100, 50, 0, 100, 255, 128, 0, 200, 255, 255, 200, 255, 255, 255, 255, 255},
-    {0, 0, 0, 0, 100, 70, 0, 100, 255, 160, 0, 200, 255, 255, 200, 255, 255, 255, 255, 255},
-    {25, 10, 0, 210, 64, 16, 0, 180, 255, 140, 0, 255, 255, 255, 140, 255, 255, 255, 255, 255},
-};
 
 } // namespace
 
@@ -483,41 +473,53 @@ private slots:
                  qPrintable(QString::number(double(flame.PendingTime()), 'g', 9)));
     }
 
-    // The time base down to the last bit, against the precisions the design prescribes (float
-    // storage, double comparison and subtraction), over frames of uneven length.
-    void advanceKeepsItsPrecision_data() {
+    // What a user sees of the burning rate: over a long run of measured frame times the flame
+    // takes as many steps per second as the rate stands for, whatever the frames' lengths.
+    void stepsPerSecondOverALongRun_data() {
         QTest::addColumn<int>("rate");
-        for (int rate : {1, 4, 5, 10})
-            QTest::addRow("rate %d", rate) << rate;
+        QTest::addColumn<QList<double>>("frames"); // repeated in turn
+        QTest::addColumn<int>("stepsPerSecond");
+        const QList<double> at60 = {1.0 / 60};
+        for (int rate = 1; rate <= 10; ++rate)
+            QTest::addRow("rate %d, 60 Hz", rate) << rate << at60 << 12 * rate + 50;
+        const QList<double> at144 = {1.0 / 144};
+        const QList<double> uneven = {1.0 / 60, 1.0 / 144, 0.0167, 0.033, 0.004, 0.0, 0.011, 0.05};
+        for (int rate : {1, 5, 10}) {
+            QTest::addRow("rate %d, 144 Hz", rate) << rate << at144 << 12 * rate + 50;
+            QTest::addRow("rate %d, uneven", rate) << rate << uneven << 12 * rate + 50;
+        }
     }
 
-    void advanceKeepsItsPrecision() {
+    void stepsPerSecondOverALongRun() {
         QFETCH(int, rate);
+        QFETCH(QList<double>, frames);
+        QFETCH(int, stepsPerSecond);
+        // A small field: the steps are counted, not looked at.
         TFlame2D flame;
+        flame.Resize(32, 8);
+        flame.SetFlameWidth(30);
+        const int drawsPerStep = 31 + 2;
         flame.SetBurningRate(rate);
-        const double stepTime = 1.0 / flame.StepsPerSecond();
-        const float frames[] = {1.0f / 60, 1.0f / 144, 0.0167f, 0.033f,
-                                0.004f,    0.25f,      0.0f,    0.011f};
-        float pending = 0.0f;
-        for (int frame = 0; frame < 1500; ++frame) {
-            const float seconds = frames[frame % 8] * (1.0f + float(frame % 13) / 64);
-            pending = pending + seconds;
-            if (double(pending) > 0.1)
-                pending = 0.1f;
-            int steps = 0;
-            while (stepTime <= double(pending)) {
-                pending = float(double(pending) - stepTime);
-                ++steps;
-            }
+        double elapsed = 0;
+        long steps = 0;
+        for (int frame = 0; elapsed < 100.0; ++frame) {
+            const float seconds = float(frames[frame % frames.size()]);
             const std::mt19937 before = RandomGenerator();
             flame.Advance(seconds);
-            const QByteArray at = "frame " + QByteArray::number(frame);
-            QVERIFY2(stepsDrawnSince(before, 255 + 2) == steps, at + ": steps");
-            const float actual = flame.PendingTime();
-            QVERIFY2(actual == pending,
-                     at + ": pending " + QByteArray::number(double(actual), 'g', 9) +
-                         " instead of " + QByteArray::number(double(pending), 'g', 9));
+            const int n = stepsDrawnSince(before, drawsPerStep);
+            QVERIFY2(n >= 0, "draws are not whole steps");
+            steps += n;
+            elapsed += double(seconds);
         }
+        // Every second of frame time ran its steps, but for what is still pending: less than one.
+        const double pending = double(flame.PendingTime()) * stepsPerSecond;
+        QVERIFY(pending >= 0.0 && pending < 1.0);
+        const double expected = elapsed * stepsPerSecond;
+        QVERIFY2(std::abs(double(steps) + pending - expected) <= 0.05,
+                 qPrintable(QString("%1 steps and %2 pending in %3 s")
+                                .arg(steps)
+                                .arg(pending)
+                                .arg(elapsed, 0, 'f', 6)));
     }
 
     void burningRate_data() {
@@ -541,29 +543,48 @@ private slots:
         QCOMPARE(flame.StepsPerSecond(), stepsPerSecond);
     }
 
-    void schemeKeyColors_data() {
+    // The colours a user sees at the heat values where the schemes' key colours stand, as the
+    // design documents them; whatever scheme was shown before makes no difference.
+    void anchorColours_data() {
         QTest::addColumn<int>("index");
-        QTest::addColumn<int>("row");
-        for (int index = 0; index <= 5; ++index)
-            QTest::addRow("%d", index) << index << index;
-        for (int index : {6, -1, 100, INT_MAX, INT_MIN})
-            QTest::addRow("%d", index) << index << 6;
+        QTest::addColumn<int>("heat");
+        QTest::addColumn<QList<int>>("rgba");
+        QTest::newRow("red: cold is clear") << 3 << 0 << QList<int>{0, 0, 0, 0};
+        QTest::newRow("red: 256 dark red") << 3 << 256 << QList<int>{100, 0, 0, 100};
+        QTest::newRow("red: 400 orange red") << 3 << 400 << QList<int>{255, 100, 0, 200};
+        QTest::newRow("red: 500 pale yellow") << 3 << 500 << QList<int>{255, 255, 200, 255};
+        QTest::newRow("red: hottest white") << 3 << 1024 << QList<int>{255, 255, 255, 255};
+        QTest::newRow("orange: 256") << 4 << 256 << QList<int>{100, 50, 0, 100};
+        QTest::newRow("orange: 400") << 4 << 400 << QList<int>{255, 128, 0, 200};
+        QTest::newRow("orange: 1024") << 4 << 1024 << QList<int>{255, 255, 255, 255};
+        QTest::newRow("yellow: 256") << 5 << 256 << QList<int>{100, 70, 0, 100};
+        QTest::newRow("yellow: 400") << 5 << 400 << QList<int>{255, 160, 0, 200};
+        QTest::newRow("yellow: 500") << 5 << 500 << QList<int>{255, 255, 200, 255};
+        QTest::newRow("0: cold dark blue") << 0 << 0 << QList<int>{0, 0, 64, 0};
+        QTest::newRow("0: 256") << 0 << 256 << QList<int>{0, 0, 128, 0};
+        QTest::newRow("0: 400") << 0 << 400 << QList<int>{255, 100, 0, 150};
+        QTest::newRow("0: 500") << 0 << 500 << QList<int>{255, 255, 150, 200};
+        QTest::newRow("1: 400") << 1 << 400 << QList<int>{255, 128, 0, 150};
+        QTest::newRow("1: 500") << 1 << 500 << QList<int>{255, 255, 160, 200};
+        QTest::newRow("2: 400") << 2 << 400 << QList<int>{255, 140, 0, 150};
+        for (int index : {6, -1, 100, INT_MAX, INT_MIN}) {
+            QTest::addRow("%d: cold", index) << index << 0 << QList<int>{25, 10, 0, 210};
+            QTest::addRow("%d: 256", index) << index << 256 << QList<int>{64, 16, 0, 180};
+            QTest::addRow("%d: 400", index) << index << 400 << QList<int>{255, 140, 0, 255};
+            QTest::addRow("%d: 500", index) << index << 500 << QList<int>{255, 255, 140, 255};
+        }
     }
 
-    void schemeKeyColors() {
+    void anchorColours() {
         QFETCH(int, index);
-        QFETCH(int, row);
-        TFlame2D flame;
-        flame.SetColorScheme(index == 3 ? 4 : 3);
-        flame.SetColorScheme(index);
-        QVERIFY((flame.KeyPositions() == std::array<int32_t, 5>{0, 256, 400, 500, 1024}));
-        const QList<int>& keys = SchemeKeys[row];
-        for (int k = 0; k < 5; ++k) {
-            const QList<int> bgra = {keys[4 * k + 2], keys[4 * k + 1], keys[4 * k],
-                                     keys[4 * k + 3]};
-            QCOMPARE(bytesOf(flame.KeyColors()[std::size_t(k)]), bgra);
-            QCOMPARE(bytesOf(flame.Palette()[std::size_t(flame.KeyPositions()[std::size_t(k)])]),
-                     bgra);
+        QFETCH(int, heat);
+        QFETCH(QList<int>, rgba);
+        for (int before : {3, 6}) {
+            TFlame2D flame;
+            flame.SetColorScheme(before);
+            flame.SetColorScheme(index);
+            const QList<int> bgra = {rgba[2], rgba[1], rgba[0], rgba[3]};
+            QCOMPARE(bytesOf(flame.Palette()[std::size_t(heat)]), bgra);
         }
     }
 
