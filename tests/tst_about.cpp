@@ -9,12 +9,22 @@
 namespace {
 
 // Runs Check while the box is up, then lets Close end the modal showing.
+// Whatever fails on the way, the modal showing ends, so a failure is
+// reported at once instead of hanging until the test run's timeout.
 void WhileShown(std::function<void()> Check, std::function<void()> Close) {
     QTimer::singleShot(0, [=] {
-        QVERIFY(QTest::qWaitFor([] { return AboutBox->isVisible(); }, 5000));
-        QVERIFY(QTest::qWaitForWindowExposed(AboutBox));
-        Check();
-        Close();
+        const bool Up = QTest::qWaitFor([] { return AboutBox->isVisible(); }, 5000) &&
+                        QTest::qWaitForWindowExposed(AboutBox);
+        if (Up) {
+            // A failed check returns from Check alone; the box still closes.
+            Check();
+            Close();
+        }
+        if (!QTest::qWaitFor([] { return !AboutBox->isVisible(); }, 5000)) {
+            AboutBox->done(QDialog::Rejected);
+            QFAIL("the About box did not close");
+        }
+        QVERIFY2(Up, "the About box did not come up");
     });
 }
 

@@ -2,9 +2,42 @@
 #include "GuiFixture.h"
 #include "ScreenCursor.h"
 
+#include <QProcess>
 #include <QScreen>
 
 namespace {
+
+// Runs xdotool against the real X server while this process keeps
+// answering it.
+bool Xdo(const QStringList& Arguments) {
+    QProcess Process;
+    Process.start("xdotool", Arguments);
+    if (!Process.waitForStarted())
+        return false;
+    if (!QTest::qWaitFor([&] { return Process.state() == QProcess::NotRunning; }, 30000))
+        return false;
+    return Process.exitStatus() == QProcess::NormalExit && Process.exitCode() == 0;
+}
+
+// A key as a person presses it: down, held a moment, up.
+bool HoldKey(const QString& Key) {
+    if (!Xdo({"keydown", Key}))
+        return false;
+    QTest::qWait(120);
+    return Xdo({"keyup", Key});
+}
+
+// The window manager has framed the window and placed it: what it answers
+// from now on is what a user would see.
+bool WaitFramed(TFormSettings& Form) {
+    return QTest::qWaitFor(
+        [&] {
+            return Form.windowState() == Qt::WindowNoState &&
+                   Form.frameGeometry().top() < Form.geometry().top() &&
+                   Form.frameGeometry().contains(Form.geometry());
+        },
+        10000);
+}
 
 bool WaitState(TFormSettings& Form, bool Full) {
     return QTest::qWaitFor(
@@ -25,6 +58,9 @@ private slots:
     void inputsToggleBothWays_data();
     void inputsToggleBothWays();
     void keysActWhateverHasTheFocus();
+    void arrowKeysMoveTheFocusedSlider();
+    void comesBackWhereTheUserPutIt();
+    void realPointerShowsTheHiddenCursor();
     void sameValueChangesNothing();
     void maximizedComesBackNormal();
     void menuItemHidesPanelsKeysDoNot();
@@ -48,7 +84,7 @@ void TestFullScreen::inputsToggleBothWays() {
     QFETCH(QString, Input);
     TShownForm Form;
     QVERIFY(QTest::qWaitForWindowActive(Form.Form.get()));
-    QTest::qWait(200);
+    QVERIFY(WaitFramed(*Form));
     const QRect Normal = Form->geometry();
     auto Toggle = [&] {
         if (Input == "double-click")
@@ -82,15 +118,110 @@ void TestFullScreen::keysActWhateverHasTheFocus() {
     Form->MenuRate->trigger();
     Form->TrackBarBurningRate->setFocus();
     QVERIFY(QTest::qWaitFor([&] { return Form->TrackBarBurningRate->hasFocus(); }, 2000));
-    QTest::keyClick(Form->windowHandle(), Qt::Key_F11);
-    QVERIFY(Form->FullScreen);
-    QTest::keyClick(Form->windowHandle(), Qt::Key_Escape);
+    QVERIFY(HoldKey("F11"));
+    QVERIFY(QTest::qWaitFor([&] { return Form->FullScreen; }, 5000));
+    // The panel went with full screen, and its slider no longer takes keys.
+    QVERIFY(!Form->GroupBoxBurningRate->isVisible());
+    QVERIFY(!Form->TrackBarBurningRate->hasFocus());
+    QVERIFY(HoldKey("Escape"));
+    QVERIFY(QTest::qWaitFor([&] { return !Form->FullScreen; }, 5000));
+    QVERIFY(WaitState(*Form, false));
+    QVERIFY(HoldKey("F10"));
+    QVERIFY(HoldKey("Right"));
+    QVERIFY(HoldKey("Left"));
+    QVERIFY(HoldKey("Left"));
+    // F11 still works with the focus nowhere in particular.
+    QVERIFY(HoldKey("F11"));
+    QVERIFY(QTest::qWaitFor([&] { return Form->FullScreen; }, 5000));
+    QVERIFY(!Form->GroupBoxBurningRate->isVisible());
+    QCOMPARE(Form->TrackBarBurningRate->value(), 5);
+    QCOMPARE(Form->Flame->StepsPerSecond(), 110);
+}
+
+void TestFullScreen::arrowKeysMoveTheFocusedSlider() {
+    TShownForm Form;
+    QVERIFY(QTest::qWaitForWindowActive(Form.Form.get()));
+    Form->MenuRate->trigger();
+    QVERIFY(Form->GroupBoxBurningRate->isVisible());
+    Form->TrackBarBurningRate->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return Form->TrackBarBurningRate->hasFocus(); }, 2000));
+    QVERIFY(HoldKey("Right"));
+    QVERIFY(QTest::qWaitFor([&] { return Form->TrackBarBurningRate->value() == 6; }, 5000));
+    QCOMPARE(Form->Flame->StepsPerSecond(), 122);
+    QVERIFY(HoldKey("Left"));
+    QVERIFY(HoldKey("Left"));
+    QVERIFY(QTest::qWaitFor([&] { return Form->TrackBarBurningRate->value() == 4; }, 5000));
+    QCOMPARE(Form->Flame->StepsPerSecond(), 98);
+    QVERIFY(Form->GroupBoxBurningRate->isVisible());
     QVERIFY(!Form->FullScreen);
-    // Other keys do nothing, and the slider still had its keys.
-    QTest::keyClick(Form->windowHandle(), Qt::Key_F10);
-    QTest::keyClick(Form->windowHandle(), Qt::Key_Right);
-    QVERIFY(!Form->FullScreen);
-    QCOMPARE(Form->TrackBarBurningRate->value(), 6);
+}
+
+void TestFullScreen::comesBackWhereTheUserPutIt() {
+    TShownForm Form;
+    QVERIFY(QTest::qWaitForWindowActive(Form.Form.get()));
+    QVERIFY(WaitFramed(*Form));
+    // Moved and resized through the window manager, as a user would.
+    const QString Id = QString::number(Form->winId());
+    QVERIFY(Xdo({"windowmove", "--sync", Id, "90", "70"}));
+    QVERIFY(Xdo({"windowsize", "--sync", Id, "640", "500"}));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return Form->geometry().size() == QSize(640, 500) && Form->pos() != QPoint(); },
+        10000));
+    QVERIFY(WaitFramed(*Form));
+    const QRect Placed = Form->geometry();
+    QVERIFY(Placed.width() == 640 && Placed.height() == 500);
+    QVERIFY(HoldKey("F11"));
+    QVERIFY(WaitState(*Form, true));
+    QVERIFY(HoldKey("Escape"));
+    QVERIFY(WaitState(*Form, false));
+    QVERIFY2(
+        QTest::qWaitFor(
+            [&] { return Form->windowState() == Qt::WindowNoState && Form->geometry() == Placed; },
+            10000),
+        qPrintable(QString("%1,%2 %3x%4 instead of %5,%6 %7x%8")
+                       .arg(Form->x())
+                       .arg(Form->y())
+                       .arg(Form->width())
+                       .arg(Form->height())
+                       .arg(Placed.x())
+                       .arg(Placed.y())
+                       .arg(Placed.width())
+                       .arg(Placed.height())));
+}
+
+void TestFullScreen::realPointerShowsTheHiddenCursor() {
+    TShownForm Form;
+    QVERIFY(QTest::qWaitForWindowActive(Form.Form.get()));
+    QVERIFY(HoldKey("F11"));
+    QVERIFY(WaitState(*Form, true));
+    const QRect Screen = Form->screen()->geometry();
+    const QString X = QString::number(Screen.center().x());
+    const QString Y = QString::number(Screen.center().y());
+    QVERIFY(Xdo({"mousemove", "--sync", X, Y}));
+    // Five seconds of frame time without motion, however long they take.
+    QVERIFY(QTest::qWaitFor([] { return ScreenCursorHidden(); }, 60000));
+    QVERIFY(WaitFrames(*Form, 3));
+    QVERIFY(ScreenCursorHidden());
+    // The view's own window sees the motion over the fire.
+    int Moves = 0;
+    bool ShownByMove = false;
+    auto Previous = Form->OpenGLControl->OnMouseMove;
+    Form->OpenGLControl->OnMouseMove = [&](QObject* Sender, Qt::KeyboardModifiers Shift, int PX,
+                                           int PY) {
+        Previous(Sender, Shift, PX, PY);
+        if (++Moves == 1)
+            ShownByMove = !ScreenCursorHidden() && Form->CursorDelay == 5.0f;
+    };
+    QVERIFY(Xdo({"mousemove_relative", "--sync", "7", "5"}));
+    QVERIFY(QTest::qWaitFor([&] { return Moves > 0; }, 10000));
+    Form->OpenGLControl->OnMouseMove = Previous;
+    QVERIFY(ShownByMove);
+    // And it goes again once the frames have counted down.
+    QVERIFY(QTest::qWaitFor([] { return ScreenCursorHidden(); }, 60000));
+    QVERIFY(HoldKey("Escape"));
+    QVERIFY(WaitState(*Form, false));
+    QVERIFY(WaitFrames(*Form, 3));
+    QVERIFY(!ScreenCursorHidden());
 }
 
 void TestFullScreen::sameValueChangesNothing() {

@@ -246,25 +246,45 @@ void TestSettings::killDuringSavesLeavesAWholeFile() {
         QVERIFY(Seed.open(QIODevice::WriteOnly));
         Seed.write(Decay1);
     }
+    const auto ReadWhole = [&](QByteArray& Text) {
+        QFile Left(File);
+        QVERIFY(Left.open(QIODevice::ReadOnly));
+        Text = Left.readAll();
+        QVERIFY2(Text == Decay1 || Text == Decay4, Text.constData());
+    };
     QRandomGenerator Random(3);
-    int Changed = 0;
     for (int Round = 0; Round < 12; ++Round) {
         QProcess Process;
         Process.start(Saver, {});
         QVERIFY(Process.waitForStarted());
-        QTest::qWait(300 + int(Random.bounded(300)));
+        // Its saves are under way once the file shows the first change;
+        // however long starting took, the kill then lands among them.
+        QByteArray Text;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                ReadWhole(Text);
+                return QTest::currentTestFailed() || Text == Decay4 ||
+                       Process.state() != QProcess::Running;
+            },
+            60000));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(Process.state(), QProcess::Running);
+        QVERIFY(Text == Decay4);
+        QTest::qWait(int(Random.bounded(300)));
         QCOMPARE(Process.state(), QProcess::Running);
         Process.kill();
         Process.waitForFinished();
-        QFile Left(File);
-        QVERIFY(Left.open(QIODevice::ReadOnly));
-        const QByteArray Text = Left.readAll();
-        QVERIFY2(Text == Decay1 || Text == Decay4, Text.constData());
-        Changed += Text == Decay4;
+        ReadWhole(Text);
+        if (QTest::currentTestFailed())
+            return;
+        // Back to the seed for the next round to see its own first change.
+        // (A kill in the middle of a save may leave its temporary file beside
+        // the settings; the settings stay whole.)
+        QFile Seed(File);
+        QVERIFY(Seed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        Seed.write(Decay1);
     }
-    // The saves did happen while it ran. (A kill in the middle of one may
-    // leave its temporary file beside the settings; the settings stay whole.)
-    QVERIFY(Changed > 0);
 }
 
 void TestSettings::pathFollowsHome_data() {
@@ -288,7 +308,7 @@ void TestSettings::pathFollowsHome() {
         qunsetenv("HOME");
     else
         qputenv("HOME", Home.toLocal8Bit());
-    QCOMPARE(TIniPropStorage::DefaultFileName().replace("//", "/"), Expected);
+    QCOMPARE(TIniPropStorage::DefaultFileName(), Expected);
 }
 
 QTEST_MAIN(TestSettings)

@@ -2,8 +2,27 @@
 // destruction.
 #include "GuiFixture.h"
 
+#include <GL/glx.h>
 #include <QActionGroup>
 #include <QMenuBar>
+#include <atomic>
+#include <dlfcn.h>
+
+namespace {
+
+std::atomic<long> SwappedFrames{0};
+
+} // namespace
+
+// Every frame this process presents, counted outside the window and its view
+// so that the count outlives them; the executable exports the symbol, so the
+// GL integration calls this one.
+extern "C" void glXSwapBuffers(Display* Dpy, GLXDrawable Drawable) {
+    using TSwap = void (*)(Display*, GLXDrawable);
+    static const auto Real = reinterpret_cast<TSwap>(dlsym(RTLD_NEXT, "glXSwapBuffers"));
+    ++SwappedFrames;
+    Real(Dpy, Drawable);
+}
 
 class TestWindow : public QObject {
     Q_OBJECT
@@ -167,21 +186,16 @@ void TestWindow::showAppliesTheCheckedColour() {
 }
 
 void TestWindow::destroyedWindowGetsNoMoreFrames() {
-    int Frames = 0;
     {
         TShownForm Form;
-        auto Paint = Form->OpenGLControl->OnPaint;
-        Form->OpenGLControl->OnPaint = [&Frames, Paint](QObject* S) {
-            ++Frames;
-            Paint(S);
-        };
-        QVERIFY(QTest::qWaitFor([&] { return Frames > 5; }, 5000));
+        const long Before = SwappedFrames.load();
+        QVERIFY(QTest::qWaitFor([&] { return SwappedFrames.load() > Before + 5; }, 10000));
     }
-    const int AtDestruction = Frames;
-    // The idle loop keeps turning without the window; the sanitizers see any
-    // paint, idle pass or activation that still reaches it.
-    QTest::qWait(300);
-    QCOMPARE(Frames, AtDestruction);
+    const long AtDestruction = SwappedFrames.load();
+    // Any frame still presented after the window is gone shows in the
+    // process-wide count.
+    QTest::qWait(500);
+    QCOMPARE(SwappedFrames.load(), AtDestruction);
 }
 
 QTEST_MAIN(TestWindow)

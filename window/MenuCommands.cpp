@@ -46,10 +46,14 @@ void TFormSettings::MenuClick(QObject* Sender) {
 }
 
 void TFormSettings::HidePanels() {
-    GroupBoxFlameWidth->setVisible(false);
-    GroupBoxFlameDecay->setVisible(false);
-    GroupBoxBurningRate->setVisible(false);
-    GroupBoxSoundVolume->setVisible(false);
+    for (QWidget* Panel :
+         {GroupBoxFlameWidth, GroupBoxFlameDecay, GroupBoxBurningRate, GroupBoxSoundVolume}) {
+        // Qt leaves the focus on a hidden slider when nothing else takes it,
+        // and the arrow keys would change what is no longer on screen.
+        if (QWidget* Focus = focusWidget(); Focus && Panel->isAncestorOf(Focus))
+            Focus->clearFocus();
+        Panel->setVisible(false);
+    }
 }
 
 void TFormSettings::TrackBarFlameWidthChange(QObject*) {
