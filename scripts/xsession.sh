@@ -25,9 +25,17 @@ export DISPLAY=":$(head -n1 "$tmp/display")"
 
 openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
 wm=$!
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  kill -0 "$wm" 2>/dev/null || break
   sleep 0.1
 done
+# Without the window manager every test of focus, full screen or geometry
+# would fail later for a reason nobody could see.
+if ! kill -0 "$wm" 2>/dev/null || ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+  cat "$tmp/openbox.log" >&2
+  echo "openbox did not start" >&2
+  exit 1
+fi
 
 "$@"

@@ -28,8 +28,8 @@ wait_for is_normal
 
 # Help, About... shows the About box.
 menu 4 2
-wait_for "xdotool search --onlyvisible --name '^About Emberlyn$' >/dev/null"
+wait_about_focused
 keys Return
-wait_for "! xdotool search --onlyvisible --name '^About Emberlyn$' >/dev/null"
+wait_about_closed
 keys ctrl+q
 finish 0

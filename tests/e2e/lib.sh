@@ -25,7 +25,19 @@ start() {
   [ -n "$WINDOW" ] || fail "no window captioned Emberlyn"
   # Let it burn into a full flame and take the focus.
   sleep "${2:-1}"
-  xdotool windowactivate --sync "$WINDOW" 2>/dev/null || true
+  local out
+  out=$(xdotool windowactivate --sync "$WINDOW" 2>&1) || fail "could not activate the window: $out"
+  wait_for "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = $WINDOW ]"
+}
+
+# The X window of the fire view: the tallest child of the main window.
+view_height() {
+  local id best=0 h
+  for id in $(xwininfo -id "$WINDOW" -children | awk '/^ +0x/ {print $1}'); do
+    h=$(xwininfo -id "$id" | awk '/Height:/ {print $NF}')
+    [ "$h" -gt "$best" ] && best=$h
+  done
+  echo "$best"
 }
 
 # Waits for the program to end and checks its exit code.
@@ -63,7 +75,22 @@ menu() {
   keys alt "${rights[@]}" Down "${downs[@]}" Return
 }
 
+# The caption of the window that has the focus.
+active_name() { xdotool getactivewindow getwindowname 2>/dev/null; }
+
+# Waits until the About box has the focus: keys sent earlier may go elsewhere.
+wait_about_focused() {
+  wait_for "xdotool search --onlyvisible --name '^About Emberlyn\$' >/dev/null"
+  wait_for '[ "$(active_name)" = "About Emberlyn" ]'
+}
+
+# Waits until the About box is gone and the main window has the focus again.
+wait_about_closed() {
+  wait_for "! xdotool search --onlyvisible --name '^About Emberlyn\$' >/dev/null"
+  wait_for '[ "$(xdotool getactivewindow 2>/dev/null)" = "$WINDOW" ]'
+}
+
 wait_for() {
-  for _ in $(seq 100); do eval "$1" && return 0; sleep 0.1; done
+  for _ in $(seq 300); do eval "$1" && return 0; sleep 0.1; done
   fail "timed out: $1"
 }

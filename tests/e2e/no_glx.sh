@@ -8,8 +8,9 @@ XVFB_ARGS="-extension GLX" exec "$root/scripts/xsession.sh" bash -c '
   start "$PROGRAM" 1
   menu 2 4        # Flame, Orange
   menu 4 2        # Help, About...
-  wait_for "xdotool search --onlyvisible --name \"^About Emberlyn$\" >/dev/null"
+  wait_about_focused
   keys Return
+  wait_about_closed
   keys ctrl+q
   finish 0
   grep -q "^MenuOrange_Checked=1$" "$HOME/.emberlyn" || fail "settings not saved"
