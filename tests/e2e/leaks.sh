@@ -14,10 +14,14 @@ for lib in /usr/lib/*/dri/swrast_dri.so /usr/lib/*/libGLX_mesa.so.0; do
   [ -e "$lib" ] && drivers+=("$lib")
 done
 [ "${#drivers[@]}" = 2 ] || fail "Mesa's driver libraries not found"
-export LD_PRELOAD="$asan ${drivers[*]}"
-export ASAN_OPTIONS=detect_leaks=1
-: "${LSAN_OPTIONS:=suppressions=$(cd "$(dirname "$0")/.." && pwd)/lsan.supp:print_suppressions=0}"
-export LSAN_OPTIONS
+supp=$(cd "$(dirname "$0")/.." && pwd)/lsan.supp
+# Only the program gets them, not the tools that drive it.
+cat >"$WORK/leakcheck" <<SH
+#!/bin/sh
+LD_PRELOAD="$asan ${drivers[*]}" ASAN_OPTIONS=detect_leaks=1 \\
+  LSAN_OPTIONS="suppressions=$supp:print_suppressions=0" exec "$PROGRAM" "\$@"
+SH
+chmod +x "$WORK/leakcheck"
 
 exercise() {
   menu 2 0        # Flame, Width...
@@ -34,14 +38,14 @@ exercise() {
   wait_about_closed
 }
 
-start
+start "$WORK/leakcheck"
 normal=$(geometry)
 exercise
 keys ctrl+q
 finish 0
 grep -q "^MenuOrange_Checked=1$" "$HOME/.emberlyn" || fail "settings not saved"
 
-start
+start "$WORK/leakcheck"
 normal=$(geometry)
 exercise
 kill -TERM "$PID"

@@ -17,7 +17,7 @@ start() {
   "${1:-$PROGRAM}" >"$WORK/out.log" 2>&1 &
   PID=$!
   WINDOW=
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     WINDOW=$(xdotool search --onlyvisible --name '^Emberlyn$' 2>/dev/null | head -n1 || true)
     [ -n "$WINDOW" ] && break
     sleep 0.1
@@ -43,7 +43,7 @@ view_height() {
 # Waits for the program to end and checks its exit code.
 finish() {
   local code=0
-  for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 600); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$PID" 2>/dev/null && fail "the program did not end"
   wait "$PID" || code=$?
   PID=
