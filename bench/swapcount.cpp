@@ -51,7 +51,9 @@ extern "C" xcb_void_cookie_t xcb_shm_put_image(xcb_connection_t* C, uint32_t Dra
     using TPut = xcb_void_cookie_t (*)(xcb_connection_t*, uint32_t, uint32_t, uint16_t, uint16_t,
                                        uint16_t, uint16_t, uint16_t, uint16_t, int16_t, int16_t,
                                        uint8_t, uint8_t, uint8_t, uint32_t, uint32_t);
-    static auto Real = reinterpret_cast<TPut>(dlsym(RTLD_NEXT, "xcb_shm_put_image"));
+    // Loaded by Qt's platform plugin, out of reach of RTLD_NEXT.
+    static auto Real = reinterpret_cast<TPut>(
+        dlsym(dlopen("libxcb-shm.so.0", RTLD_NOW | RTLD_NOLOAD), "xcb_shm_put_image"));
     *Counter() = *Counter() + 1;
     return Real(C, Drawable, Gc, TotalWidth, TotalHeight, SrcX, SrcY, SrcWidth, SrcHeight, DstX,
                 DstY, Depth, Format, SendEvent, ShmSeg, Offset);

@@ -60,8 +60,8 @@ int WorstDifference(const std::vector<std::uint32_t>& Texture,
             if (Got >> 24 != 0xFF)
                 return 255;
             for (int Shift : {16, 8, 0})
-                Worst = std::max(Worst, std::abs(int((Got >> Shift) & 0xFF) -
-                                                 int((Want >> Shift) & 0xFF)));
+                Worst = std::max(
+                    Worst, std::abs(int((Got >> Shift) & 0xFF) - int((Want >> Shift) & 0xFF)));
         }
     return Worst;
 }

@@ -174,9 +174,9 @@ void TestView::bothPathsShowTheSamePicture() {
 void TestView::pictureFollowsTheWindowShape_data() {
     QTest::addColumn<TRenderer>("Renderer");
     QTest::addColumn<QSize>("ClientSize");
-    for (const auto& [Name, Size] : {std::pair{"wide", QSize(700, 240)},
-                                     std::pair{"tall", QSize(300, 700)},
-                                     std::pair{"small", QSize(160, 120)}})
+    for (const auto& [Name, Size] :
+         {std::pair{"wide", QSize(700, 240)}, std::pair{"tall", QSize(300, 700)},
+          std::pair{"small", QSize(160, 120)}})
         ForEachPath(Name, [Size = Size](const QString& Row, TRenderer R) {
             QTest::newRow(qPrintable(Row)) << R << Size;
         });
@@ -248,9 +248,9 @@ void TestView::frameTime_data() {
         std::uint32_t Before, After;
         std::int32_t FrameTime;
     };
-    for (const TCase& C : {TCase{"forwards", 5000u, 5016u, 16}, TCase{"backwards", 5000u, 4000u, 1},
-                           TCase{"standing still", 5000u, 5000u, 0},
-                           TCase{"32-bit wrap", 0xFFFFFFF0u, 0x10u, 0x20}})
+    for (const TCase& C :
+         {TCase{"forwards", 5000u, 5016u, 16}, TCase{"backwards", 5000u, 4000u, 1},
+          TCase{"standing still", 5000u, 5000u, 0}, TCase{"32-bit wrap", 0xFFFFFFF0u, 0x10u, 0x20}})
         ForEachPath(C.Name, [&C](const QString& Row, TRenderer R) {
             QTest::newRow(qPrintable(Row)) << R << C.Before << C.After << C.FrameTime;
         });
@@ -340,9 +340,10 @@ void TestView::pathFollowsTheDriverUnlessTold_data() {
     QTest::addColumn<TRenderer>("Renderer");
     QTest::addColumn<TPresentation>("Presentation");
     const TOpenGLControl::TDriver& Driver = TOpenGLControl::Driver();
-    const TPresentation Chosen = Driver.Usable && !TOpenGLControl::IsSoftwareRenderer(Driver.Renderer)
-                                     ? TPresentation::OpenGL
-                                     : TPresentation::Raster;
+    const TPresentation Chosen =
+        Driver.Usable && !TOpenGLControl::IsSoftwareRenderer(Driver.Renderer)
+            ? TPresentation::OpenGL
+            : TPresentation::Raster;
     QTest::newRow("auto") << TRenderer::Auto << Chosen;
     QTest::newRow("gl") << TRenderer::GL << TPresentation::OpenGL;
     QTest::newRow("software") << TRenderer::Software << TPresentation::Raster;

@@ -60,8 +60,8 @@ BlendRows(const std::uint16_t* __restrict Lower, const std::uint16_t* __restrict
             const std::uint16_t Q = static_cast<std::uint16_t>(MulHigh(C, A) + 128);
             return static_cast<std::uint32_t>((Q + (Q >> 8)) >> 8);
         };
-        Target[X] = 0xFF000000u | Weigh(Mix(R0, R1)) << 16 | Weigh(Mix(G0, G1)) << 8 |
-                    Weigh(Mix(B0, B1));
+        Target[X] =
+            0xFF000000u | Weigh(Mix(R0, R1)) << 16 | Weigh(Mix(G0, G1)) << 8 | Weigh(Mix(B0, B1));
     }
 }
 
@@ -118,8 +118,7 @@ std::uint16_t* TFireScaler::Stretched(std::int32_t Row) {
     return nullptr;
 }
 
-void TFireScaler::Scale(const std::uint32_t* Source, std::uint32_t* Target,
-                        std::ptrdiff_t Stride) {
+void TFireScaler::Scale(const std::uint32_t* Source, std::uint32_t* Target, std::ptrdiff_t Stride) {
     // The source changes between frames: nothing stretched survives one.
     FSlotRow[0] = FSlotRow[1] = -1;
     const auto Fill = [&](int S, std::int32_t Row) {
