@@ -145,29 +145,35 @@ void TestView::pictureMatchesFlameAndPalette() {
 }
 
 void TestView::bothPathsShowTheSamePicture() {
-    TShownForm ByOpenGL(true, Drawn(TRenderer::GL));
+    // One window after the other: the X server would show the one on top
+    // in place of the one below.
+    QImage A;
+    std::vector<std::int32_t> Field(256 * 256);
+    {
+        TShownForm ByOpenGL(true, Drawn(TRenderer::GL));
+        QVERIFY(WaitForBrightFlame(*ByOpenGL));
+        QVERIFY(StopTime(*ByOpenGL));
+        Freeze(*ByOpenGL);
+        A = GrabView(*ByOpenGL);
+        std::copy_n(ByOpenGL->Flame->Heat(), Field.size(), Field.begin());
+    }
     TShownForm ByCpu(true, Drawn(TRenderer::Software));
-    QVERIFY(WaitForBrightFlame(*ByOpenGL));
-    QVERIFY(StopTime(*ByOpenGL));
     QVERIFY(StopTime(*ByCpu));
     for (int Y = 0; Y < 256; ++Y)
-        std::copy_n(ByOpenGL->Flame->Row(Y), 256, ByCpu->Flame->Row(Y));
-    QVERIFY(WaitFrames(*ByOpenGL, 2));
-    QVERIFY(WaitFrames(*ByCpu, 2));
-    Freeze(*ByOpenGL);
+        std::copy_n(Field.begin() + Y * 256, 256, ByCpu->Flame->Row(Y));
+    QVERIFY(WaitFrames(*ByCpu, 3));
     Freeze(*ByCpu);
-    const QImage A = GrabView(*ByOpenGL), B = GrabView(*ByCpu);
+    const QImage B = GrabView(*ByCpu);
     QCOMPARE(A.size(), B.size());
-    int Worst = 0, Lit = 0;
+    QVERIFY(BrightBelow(A) > 0);
+    int Worst = 0;
     for (int Y = 0; Y < A.height(); ++Y)
         for (int X = 0; X < A.width(); ++X) {
             const QRgb P = A.pixel(X, Y), Q = B.pixel(X, Y);
-            Lit += qRed(P) > 0;
             Worst = std::max({Worst, std::abs(qRed(P) - qRed(Q)), std::abs(qGreen(P) - qGreen(Q)),
                               std::abs(qBlue(P) - qBlue(Q))});
         }
     qInfo("worst difference between the paths: %d", Worst);
-    QVERIFY(Lit > A.width());
     QVERIFY2(Worst <= Tolerance, qPrintable(QString::number(Worst)));
 }
 
