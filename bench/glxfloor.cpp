@@ -2,7 +2,8 @@
 // least any fire view must do per frame at 800x633 — upload a 256x256 BGRA
 // texture and draw it as one blended, depth-tested, culled quad, then
 // swap — until it is killed. With an argument, paced at that many frames
-// per second, sleeping to an absolute deadline between frames.
+// per second, sleeping to an absolute deadline between frames; with two
+// more, in a window of that width and height.
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -17,6 +18,8 @@
 
 int main(int Argc, char** Argv) {
     const double Fps = Argc > 1 ? std::atof(Argv[1]) : 0.0;
+    const int Width = Argc > 3 ? std::atoi(Argv[2]) : 800;
+    const int Height = Argc > 3 ? std::atoi(Argv[3]) : 633;
     Display* Dpy = XOpenDisplay(nullptr);
     if (!Dpy) {
         std::fprintf(stderr, "glxfloor: no display\n");
@@ -28,7 +31,7 @@ int main(int Argc, char** Argv) {
     Swa.colormap = XCreateColormap(Dpy, RootWindow(Dpy, Visual->screen), Visual->visual, AllocNone);
     Swa.event_mask = ExposureMask;
     Window Win =
-        XCreateWindow(Dpy, RootWindow(Dpy, Visual->screen), 0, 0, 800, 633, 0, Visual->depth,
+        XCreateWindow(Dpy, RootWindow(Dpy, Visual->screen), 0, 0, Width, Height, 0, Visual->depth,
                       InputOutput, Visual->visual, CWColormap | CWEventMask, &Swa);
     XStoreName(Dpy, Win, "glxfloor");
     XMapWindow(Dpy, Win);
@@ -42,7 +45,7 @@ int main(int Argc, char** Argv) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexImage2D(GL_TEXTURE_2D, 0, 4, 256, 256, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    glViewport(0, 0, 800, 633);
+    glViewport(0, 0, Width, Height);
 
     timespec Due;
     clock_gettime(CLOCK_MONOTONIC, &Due);

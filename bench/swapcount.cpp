@@ -1,8 +1,10 @@
 // LD_PRELOAD shim: counts the frames a program presents through
-// glXSwapBuffers in an 8-byte file, $SWAPCOUNT_FILE, mapped into memory so
+// glXSwapBuffers, or as shared-memory images (Qt's raster windows), in an
+// 8-byte file, $SWAPCOUNT_FILE, mapped into memory so
 // that it can be read from outside at any moment without the program
 // doing any work for it.
 #include <GL/glx.h>
+#include <cstdint>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -32,4 +34,27 @@ extern "C" void glXSwapBuffers(Display* Dpy, GLXDrawable Drawable) {
     static auto Real = reinterpret_cast<TSwap>(dlsym(RTLD_NEXT, "glXSwapBuffers"));
     *Counter() = *Counter() + 1;
     Real(Dpy, Drawable);
+}
+
+// As libxcb-shm declares it; its header is not needed for one function.
+struct xcb_connection_t;
+struct xcb_void_cookie_t {
+    unsigned int sequence;
+};
+
+extern "C" xcb_void_cookie_t xcb_shm_put_image(xcb_connection_t* C, uint32_t Drawable, uint32_t Gc,
+                                               uint16_t TotalWidth, uint16_t TotalHeight,
+                                               uint16_t SrcX, uint16_t SrcY, uint16_t SrcWidth,
+                                               uint16_t SrcHeight, int16_t DstX, int16_t DstY,
+                                               uint8_t Depth, uint8_t Format, uint8_t SendEvent,
+                                               uint32_t ShmSeg, uint32_t Offset) {
+    using TPut = xcb_void_cookie_t (*)(xcb_connection_t*, uint32_t, uint32_t, uint16_t, uint16_t,
+                                       uint16_t, uint16_t, uint16_t, uint16_t, int16_t, int16_t,
+                                       uint8_t, uint8_t, uint8_t, uint32_t, uint32_t);
+    // Loaded by Qt's platform plugin, out of reach of RTLD_NEXT.
+    static auto Real = reinterpret_cast<TPut>(
+        dlsym(dlopen("libxcb-shm.so.0", RTLD_NOW | RTLD_NOLOAD), "xcb_shm_put_image"));
+    *Counter() = *Counter() + 1;
+    return Real(C, Drawable, Gc, TotalWidth, TotalHeight, SrcX, SrcY, SrcWidth, SrcHeight, DstX,
+                DstY, Depth, Format, SendEvent, ShmSeg, Offset);
 }

@@ -18,8 +18,8 @@
 struct TShownForm {
     std::unique_ptr<TFormSettings> Form;
 
-    explicit TShownForm(bool Show = true) {
-        Form = std::make_unique<TFormSettings>();
+    explicit TShownForm(bool Show = true, const TCommandLine& Options = {}) {
+        Form = std::make_unique<TFormSettings>(Options);
         FormSettings = Form.get();
         AboutBox = new TAboutBox(Form.get());
         if (Show) {

@@ -59,6 +59,31 @@ inline int WorstDifference(const QImage& Picture, const TFlame2D& Flame, QPoint*
     return Worst;
 }
 
+// Waits until the flame has risen to a bright cell low in the view, so a
+// picture checked against it cannot be all black.
+inline bool WaitForBrightFlame(const TFormSettings& Form, int TimeoutMs = 20000) {
+    return QTest::qWaitFor(
+        [&] {
+            const auto& Palette = Form.Flame->Palette();
+            const std::int32_t* Row = Form.Flame->Row(240);
+            return std::any_of(Row, Row + 256, [&](std::int32_t H) {
+                return ((Palette[std::size_t(H)] >> 16) & 0xFF) > 200 &&
+                       Palette[std::size_t(H)] >> 24 > 200;
+            });
+        },
+        TimeoutMs);
+}
+
+// Bright pixels in the lower quarter of a picture, where a risen flame
+// shows them.
+inline int BrightBelow(const QImage& Picture) {
+    int Bright = 0;
+    for (int Y = Picture.height() * 3 / 4; Y < Picture.height(); ++Y)
+        for (int X = 0; X < Picture.width(); ++X)
+            Bright += qRed(Picture.pixel(X, Y)) > 150;
+    return Bright;
+}
+
 // Stops the frames, so the screen keeps showing the flame as it is now.
 inline void Freeze(TFormSettings& Form) {
     Form.OpenGLControl->OnPaint = nullptr;

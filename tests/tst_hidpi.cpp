@@ -1,21 +1,35 @@
-// A scaled screen: the picture still fills the whole view, in device pixels.
+// A scaled screen: the picture still fills the whole view, in device pixels,
+// drawn by OpenGL and by the CPU alike.
 #include "ViewCheck.h"
+
+using TRenderer = TCommandLine::TRenderer;
 
 class TestHiDpi : public QObject {
     Q_OBJECT
 
 private slots:
+    void pictureFillsTheScaledView_data();
     void pictureFillsTheScaledView();
 };
 
+void TestHiDpi::pictureFillsTheScaledView_data() {
+    QTest::addColumn<TRenderer>("Renderer");
+    QTest::newRow("opengl") << TRenderer::GL;
+    QTest::newRow("cpu") << TRenderer::Software;
+}
+
 void TestHiDpi::pictureFillsTheScaledView() {
-    TShownForm Form;
+    QFETCH(TRenderer, Renderer);
+    TCommandLine Options;
+    Options.Renderer = Renderer;
+    TShownForm Form(true, Options);
     QCOMPARE(Form->OpenGLControl->devicePixelRatio(), 2.0);
     // Small enough that twice its size fits the test screen.
     Form->resize(400, 300);
     Form->move(0, 0);
     QVERIFY(QTest::qWaitFor([&] { return Form->ClientArea->width() == 400; }, 5000));
-    QVERIFY(WaitFrames(*Form, 30));
+    QVERIFY(WaitForBrightFlame(*Form));
+    QVERIFY(WaitFrames(*Form, 3));
     Freeze(*Form);
     const QImage Picture = GrabView(*Form);
     QCOMPARE(Picture.size(), Form->OpenGLControl->size() * 2);

@@ -1,4 +1,5 @@
-// Frames at the pace of the screen, and none while nobody can see them.
+// Frames at the pace of the screen, and none while nobody can see them,
+// drawn by OpenGL and by the CPU alike.
 #include "GuiFixture.h"
 #include "IdleHook.h"
 
@@ -19,18 +20,33 @@ template <typename F> int PaintsDuring(TFormSettings& Form, F Wait) {
     return Paints;
 }
 
+TCommandLine Drawn(TCommandLine::TRenderer Renderer) {
+    TCommandLine Options;
+    Options.Renderer = Renderer;
+    return Options;
+}
+
+void AddPaths() {
+    QTest::addColumn<TCommandLine::TRenderer>("Renderer");
+    QTest::newRow("opengl") << TCommandLine::TRenderer::GL;
+    QTest::newRow("cpu") << TCommandLine::TRenderer::Software;
+}
+
 } // namespace
 
 class TestPacing : public QObject {
     Q_OBJECT
 
 private slots:
+    void framesNeverOutrunTheScreen_data() { AddPaths(); }
     void framesNeverOutrunTheScreen();
+    void hiddenViewPaintsNothingAndTheLoopSleeps_data() { AddPaths(); }
     void hiddenViewPaintsNothingAndTheLoopSleeps();
 };
 
 void TestPacing::framesNeverOutrunTheScreen() {
-    TShownForm Form;
+    QFETCH(TCommandLine::TRenderer, Renderer);
+    TShownForm Form(true, Drawn(Renderer));
     qreal Rate = Form->OpenGLControl->screen()->refreshRate();
     if (Rate < 1 || Rate > 1000)
         Rate = 60;
@@ -44,7 +60,8 @@ void TestPacing::framesNeverOutrunTheScreen() {
 }
 
 void TestPacing::hiddenViewPaintsNothingAndTheLoopSleeps() {
-    TShownForm Form;
+    QFETCH(TCommandLine::TRenderer, Renderer);
+    TShownForm Form(true, Drawn(Renderer));
     Form->showMinimized();
     QVERIFY(QTest::qWaitFor([&] { return !Form->OpenGLControl->isExposed(); }, 5000));
     QTest::qWait(100);

@@ -1,24 +1,74 @@
 // The fire view, read back from the X server and checked against the flame
-// and its palette.
+// and its palette, drawn by OpenGL and by the CPU alike.
 #include "GuiFixture.h"
 #include "ViewCheck.h"
+
+namespace {
+
+using TRenderer = TCommandLine::TRenderer;
+using TPresentation = TOpenGLControl::TPresentation;
+
+TCommandLine Drawn(TRenderer Renderer) {
+    TCommandLine Options;
+    Options.Renderer = Renderer;
+    return Options;
+}
+
+// Every row of a table once for each way of drawing.
+template <typename F> void ForEachPath(const char* Name, F AddColumns) {
+    for (const auto& [Path, Renderer] :
+         {std::pair{"opengl", TRenderer::GL}, std::pair{"cpu", TRenderer::Software}})
+        AddColumns(QString("%1 %2").arg(Path, Name), Renderer);
+}
+
+// Stops the flame's clock: every frame then advances it by nothing, so the
+// picture shows exactly what the field holds, frame after frame.
+bool StopTime(TFormSettings& Form) {
+    Form.OpenGLControl->Clock = [] { return 5000u; };
+    // One frame takes the jump to the stopped clock, one shows it still.
+    return WaitFrames(Form, 2);
+}
+
+// A field made by hand, hot from the bottom up to Top (0: the whole field).
+void FillField(TFlame2D& Flame, int Top) {
+    for (int Y = 0; Y < 256; ++Y)
+        for (int X = 0; X < 256; ++X)
+            Flame.Row(Y)[X] = Y < Top ? 0 : (Y * 4 + X * 3) % (TFlame2D::MaxHeat + 1);
+}
+
+} // namespace
 
 class TestView : public QObject {
     Q_OBJECT
 
 private slots:
+    void firstFrameAdvancesByZeroAndCreatesTheTexture_data();
     void firstFrameAdvancesByZeroAndCreatesTheTexture();
+    void pictureMatchesFlameAndPalette_data();
     void pictureMatchesFlameAndPalette();
+    void bothPathsShowTheSamePicture();
     void pictureFollowsTheWindowShape_data();
     void pictureFollowsTheWindowShape();
+    void hiddenRowsDoNotShow_data();
     void hiddenRowsDoNotShow();
     void frameTime_data();
     void frameTime();
+    void driverTextHasThreeLines_data();
     void driverTextHasThreeLines();
+    void softwareRenderersAreKnown_data();
+    void softwareRenderersAreKnown();
+    void pathFollowsTheDriverUnlessTold_data();
+    void pathFollowsTheDriverUnlessTold();
 };
 
+void TestView::firstFrameAdvancesByZeroAndCreatesTheTexture_data() {
+    QTest::addColumn<TRenderer>("Renderer");
+    ForEachPath("", [](const QString& Row, TRenderer R) { QTest::newRow(qPrintable(Row)) << R; });
+}
+
 void TestView::firstFrameAdvancesByZeroAndCreatesTheTexture() {
-    TShownForm Form(false);
+    QFETCH(TRenderer, Renderer);
+    TShownForm Form(false, Drawn(Renderer));
     bool Cold = false;
     std::int32_t FirstFrameTime = -1;
     bool SoundStartedBeforeSwapEnded = true;
@@ -47,48 +97,101 @@ void TestView::firstFrameAdvancesByZeroAndCreatesTheTexture() {
 
     const auto* Buffer = Form->Pixels.get();
     const std::uint32_t Texture = Form->TextureId;
-    QVERIFY(Texture != 0);
+    // The CPU has no use for a texture.
+    QCOMPARE(Texture != 0, Renderer == TRenderer::GL);
     QVERIFY(WaitFrames(*Form, 20));
     QCOMPARE(Form->Pixels.get(), Buffer);
     QCOMPARE(Form->TextureId, Texture);
 }
 
+void TestView::pictureMatchesFlameAndPalette_data() {
+    QTest::addColumn<TRenderer>("Renderer");
+    // 0: the flame as it burns by itself; otherwise a field made by hand,
+    // hot from that row down (1 lights the top of the view).
+    QTest::addColumn<int>("HotFrom");
+    for (const auto& [Name, HotFrom] : {std::pair{"burning", 0}, std::pair{"tall flame", 1}})
+        ForEachPath(Name, [HotFrom = HotFrom](const QString& Row, TRenderer R) {
+            QTest::newRow(qPrintable(Row)) << R << HotFrom;
+        });
+}
+
 void TestView::pictureMatchesFlameAndPalette() {
-    TShownForm Form;
-    QVERIFY(WaitFrames(*Form, 60));
+    QFETCH(TRenderer, Renderer);
+    QFETCH(int, HotFrom);
+    TShownForm Form(true, Drawn(Renderer));
+    if (HotFrom == 0) {
+        QVERIFY(WaitForBrightFlame(*Form));
+    } else {
+        QVERIFY(StopTime(*Form));
+        FillField(*Form->Flame, HotFrom);
+    }
+    QVERIFY(WaitFrames(*Form, 3));
     Freeze(*Form);
     const QImage Picture = GrabView(*Form);
     QCOMPARE(Picture.size(), Form->OpenGLControl->size());
 
     QPoint Where;
     const int Worst = WorstDifference(Picture, *Form->Flame, &Where);
-
     QVERIFY2(Worst <= Tolerance,
              qPrintable(QString("off by %1 at %2,%3").arg(Worst).arg(Where.x()).arg(Where.y())));
-    // A burning flame: bright at the bottom, dark at the top.
-    int BrightBelow = 0, LitAbove = 0;
-    for (int Y = 0; Y < Picture.height(); ++Y)
-        for (int X = 0; X < Picture.width(); ++X) {
-            const QRgb P = Picture.pixel(X, Y);
-            if (Y > Picture.height() * 3 / 4 && qRed(P) > 200)
-                ++BrightBelow;
-            if (Y < Picture.height() / 10 && qRed(P) + qGreen(P) + qBlue(P) > 0)
-                ++LitAbove;
+    // Not a black picture that matches a black expectation.
+    QVERIFY(BrightBelow(Picture) > 0);
+    if (HotFrom > 0) {
+        int LitTop = 0;
+        for (int X = 0; X < Picture.width(); ++X)
+            LitTop += qRed(Picture.pixel(X, 2)) + qGreen(Picture.pixel(X, 2)) > 0;
+        QVERIFY(LitTop > 0);
+    }
+}
+
+void TestView::bothPathsShowTheSamePicture() {
+    // One window after the other: the X server would show the one on top
+    // in place of the one below.
+    QImage A;
+    std::vector<std::int32_t> Field(256 * 256);
+    {
+        TShownForm ByOpenGL(true, Drawn(TRenderer::GL));
+        QVERIFY(WaitForBrightFlame(*ByOpenGL));
+        QVERIFY(StopTime(*ByOpenGL));
+        Freeze(*ByOpenGL);
+        A = GrabView(*ByOpenGL);
+        std::copy_n(ByOpenGL->Flame->Heat(), Field.size(), Field.begin());
+    }
+    TShownForm ByCpu(true, Drawn(TRenderer::Software));
+    QVERIFY(StopTime(*ByCpu));
+    for (int Y = 0; Y < 256; ++Y)
+        std::copy_n(Field.begin() + Y * 256, 256, ByCpu->Flame->Row(Y));
+    QVERIFY(WaitFrames(*ByCpu, 3));
+    Freeze(*ByCpu);
+    const QImage B = GrabView(*ByCpu);
+    QCOMPARE(A.size(), B.size());
+    QVERIFY(BrightBelow(A) > 0);
+    int Worst = 0;
+    for (int Y = 0; Y < A.height(); ++Y)
+        for (int X = 0; X < A.width(); ++X) {
+            const QRgb P = A.pixel(X, Y), Q = B.pixel(X, Y);
+            Worst = std::max({Worst, std::abs(qRed(P) - qRed(Q)), std::abs(qGreen(P) - qGreen(Q)),
+                              std::abs(qBlue(P) - qBlue(Q))});
         }
-    QVERIFY(BrightBelow > Picture.width());
-    QCOMPARE(LitAbove, 0);
+    qInfo("worst difference between the paths: %d", Worst);
+    QVERIFY2(Worst <= Tolerance, qPrintable(QString::number(Worst)));
 }
 
 void TestView::pictureFollowsTheWindowShape_data() {
+    QTest::addColumn<TRenderer>("Renderer");
     QTest::addColumn<QSize>("ClientSize");
-    QTest::newRow("wide") << QSize(700, 240);
-    QTest::newRow("tall") << QSize(300, 700);
-    QTest::newRow("small") << QSize(160, 120);
+    for (const auto& [Name, Size] :
+         {std::pair{"wide", QSize(700, 240)}, std::pair{"tall", QSize(300, 700)},
+          std::pair{"small", QSize(160, 120)}})
+        ForEachPath(Name, [Size = Size](const QString& Row, TRenderer R) {
+            QTest::newRow(qPrintable(Row)) << R << Size;
+        });
 }
 
 void TestView::pictureFollowsTheWindowShape() {
+    QFETCH(TRenderer, Renderer);
     QFETCH(QSize, ClientSize);
-    TShownForm Form;
+    TShownForm Form(true, Drawn(Renderer));
     const auto* Buffer = Form->Pixels.get();
     Form->resize(ClientSize.width(), ClientSize.height() + Form->MainMenu->height());
     QVERIFY(QTest::qWaitFor([&] { return Form->ClientArea->size() == ClientSize; }, 5000));
@@ -102,8 +205,13 @@ void TestView::pictureFollowsTheWindowShape() {
     QCOMPARE(Form->PixelsWidth, 256);
 }
 
+void TestView::hiddenRowsDoNotShow_data() {
+    firstFrameAdvancesByZeroAndCreatesTheTexture_data();
+}
+
 void TestView::hiddenRowsDoNotShow() {
-    TShownForm Form;
+    QFETCH(TRenderer, Renderer);
+    TShownForm Form(true, Drawn(Renderer));
     // A band of zero width: a step writes nothing but its centre column, so
     // the pattern drawn into the field below survives the frames.
     Form->Flame->SetFlameWidth(0);
@@ -137,24 +245,33 @@ void TestView::hiddenRowsDoNotShow() {
 }
 
 void TestView::frameTime_data() {
+    QTest::addColumn<TRenderer>("Renderer");
     QTest::addColumn<std::uint32_t>("Before");
     QTest::addColumn<std::uint32_t>("After");
     QTest::addColumn<std::int32_t>("FrameTime");
-    QTest::newRow("forwards") << 5000u << 5016u << 16;
-    QTest::newRow("backwards") << 5000u << 4000u << 1;
-    QTest::newRow("standing still") << 5000u << 5000u << 0;
-    QTest::newRow("32-bit wrap") << 0xFFFFFFF0u << 0x10u << 0x20;
+    struct TCase {
+        const char* Name;
+        std::uint32_t Before, After;
+        std::int32_t FrameTime;
+    };
+    for (const TCase& C :
+         {TCase{"forwards", 5000u, 5016u, 16}, TCase{"backwards", 5000u, 4000u, 1},
+          TCase{"standing still", 5000u, 5000u, 0}, TCase{"32-bit wrap", 0xFFFFFFF0u, 0x10u, 0x20}})
+        ForEachPath(C.Name, [&C](const QString& Row, TRenderer R) {
+            QTest::newRow(qPrintable(Row)) << R << C.Before << C.After << C.FrameTime;
+        });
 }
 
 void TestView::frameTime() {
+    QFETCH(TRenderer, Renderer);
     QFETCH(std::uint32_t, Before);
     QFETCH(std::uint32_t, After);
     QFETCH(std::int32_t, FrameTime);
-    TShownForm Form;
+    TShownForm Form(true, Drawn(Renderer));
     std::uint32_t Now = Before;
     Form->OpenGLControl->Clock = [&] { return Now; };
     QVERIFY(WaitFrames(*Form, 2));
-    float Pending = -1, Old = 0;
+    float Old = -1, New = -1;
     std::int32_t Seen = -1;
     auto Paint = Form->OpenGLControl->OnPaint;
     Form->OpenGLControl->OnPaint = [&](QObject* Sender) {
@@ -162,7 +279,7 @@ void TestView::frameTime() {
             Seen = Form->OpenGLControl->FrameTimeMs();
             Old = Form->Flame->PendingTime();
             Paint(Sender);
-            Pending = Form->Flame->PendingTime() - Old;
+            New = Form->Flame->PendingTime();
             return;
         }
         Paint(Sender);
@@ -171,14 +288,23 @@ void TestView::frameTime() {
     QVERIFY(QTest::qWaitFor([&] { return Seen >= 0; }, 5000));
     Form->OpenGLControl->OnPaint = Paint;
     QCOMPARE(Seen, FrameTime);
-    // The flame advanced by exactly that time, unless a step consumed it.
-    const float Seconds = float(FrameTime) / 1000.0f;
-    if (Old + Seconds < 1.0f / 110.0f)
-        QVERIFY(std::abs(Pending - Seconds) < 1e-6f);
+    // The flame advanced by exactly that time: what it had pending plus the
+    // frame, less the whole steps taken, is what it has pending now.
+    const double Step = 1.0 / Form->Flame->StepsPerSecond();
+    float Expected = Old + float(FrameTime) / 1000.0f;
+    while (Step <= double(Expected))
+        Expected = float(double(Expected) - Step);
+    QVERIFY2(std::abs(New - Expected) < 1e-6f,
+             qPrintable(QString("pending %1, expected %2").arg(New).arg(Expected)));
+}
+
+void TestView::driverTextHasThreeLines_data() {
+    firstFrameAdvancesByZeroAndCreatesTheTexture_data();
 }
 
 void TestView::driverTextHasThreeLines() {
-    TShownForm Form;
+    QFETCH(TRenderer, Renderer);
+    TShownForm Form(true, Drawn(Renderer));
     const QString Text = Form->GetGLInfo();
     const QStringList Lines = Text.split("\r\n");
     QCOMPARE(Lines.size(), 3);
@@ -187,6 +313,63 @@ void TestView::driverTextHasThreeLines() {
     QVERIFY(Lines[2].startsWith("OpenGL: "));
     QVERIFY(Lines[1].size() > 7);
     QVERIFY(!Text.endsWith("\n"));
+    // Drawn by the CPU too, the lines name the system's OpenGL driver.
+    const TOpenGLControl::TDriver& Driver = TOpenGLControl::Driver();
+    QVERIFY(Driver.Usable);
+    QCOMPARE(Lines[1], "Video: " + Driver.Renderer);
+    QCOMPARE(Lines[2], "OpenGL: " + Driver.Version);
+    // Asked once: the same text, however often the About box opens.
+    QCOMPARE(Form->GetGLInfo(), Text);
+}
+
+void TestView::softwareRenderersAreKnown_data() {
+    QTest::addColumn<QString>("Renderer");
+    QTest::addColumn<bool>("Software");
+    QTest::newRow("llvmpipe") << "llvmpipe (LLVM 15.0.6, 256 bits)" << true;
+    QTest::newRow("softpipe") << "softpipe" << true;
+    QTest::newRow("swrast") << "Mesa swrast" << true;
+    QTest::newRow("zink over llvmpipe") << "zink (llvmpipe (LLVM 15.0.6, 256 bits))" << true;
+    QTest::newRow("radeon built with LLVM")
+        << "AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0)" << false;
+    QTest::newRow("intel") << "Mesa Intel(R) UHD Graphics 620 (KBL GT2)" << false;
+    QTest::newRow("virtual gpu") << "virgl (NVIDIA GeForce GTX 1080)" << false;
+    QTest::newRow("nothing") << "" << false;
+}
+
+void TestView::softwareRenderersAreKnown() {
+    QFETCH(QString, Renderer);
+    QFETCH(bool, Software);
+    QCOMPARE(TOpenGLControl::IsSoftwareRenderer(Renderer), Software);
+}
+
+void TestView::pathFollowsTheDriverUnlessTold_data() {
+    QTest::addColumn<TRenderer>("Renderer");
+    QTest::addColumn<TPresentation>("Presentation");
+    const TOpenGLControl::TDriver& Driver = TOpenGLControl::Driver();
+    const TPresentation Chosen =
+        Driver.Usable && !TOpenGLControl::IsSoftwareRenderer(Driver.Renderer)
+            ? TPresentation::OpenGL
+            : TPresentation::Raster;
+    QTest::newRow("auto") << TRenderer::Auto << Chosen;
+    QTest::newRow("gl") << TRenderer::GL << TPresentation::OpenGL;
+    QTest::newRow("software") << TRenderer::Software << TPresentation::Raster;
+}
+
+void TestView::pathFollowsTheDriverUnlessTold() {
+    QFETCH(TRenderer, Renderer);
+    QFETCH(TPresentation, Presentation);
+    TShownForm Form(true, Drawn(Renderer));
+    QCOMPARE(Form->OpenGLControl->Presentation(), Presentation);
+    const bool Raster = Presentation == TPresentation::Raster;
+    QCOMPARE(Form->OpenGLControl->surfaceType(),
+             Raster ? QSurface::RasterSurface : QSurface::OpenGLSurface);
+    // Either way the fire burns on the screen.
+    QVERIFY(WaitForBrightFlame(*Form));
+    QVERIFY(WaitFrames(*Form, 3));
+    Freeze(*Form);
+    const QImage Picture = GrabView(*Form);
+    QVERIFY(WorstDifference(Picture, *Form->Flame) <= Tolerance);
+    QVERIFY(BrightBelow(Picture) > 0);
 }
 
 QTEST_MAIN(TestView)

@@ -3,11 +3,14 @@
 #include "IdleHook.h"
 
 #include <GL/gl.h>
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QExposeEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QPainter>
 #include <QScreen>
 #include <QWidget>
 #include <chrono>
@@ -21,13 +24,7 @@ std::uint32_t MillisecondClock() {
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-} // namespace
-
-TOpenGLControl::TOpenGLControl(QWidget* Owner) : Clock(MillisecondClock) {
-    setSurfaceType(QSurface::OpenGLSurface);
-    // The keyboard focus stays with the widgets, so shortcuts and the main
-    // window's key handling work while the mouse is over the fire.
-    setFlag(Qt::WindowDoesNotAcceptFocus);
+QSurfaceFormat ViewFormat() {
     QSurfaceFormat Format;
     Format.setRenderableType(QSurfaceFormat::OpenGL);
     // Fixed-function drawing: a core profile would refuse glBegin.
@@ -43,7 +40,60 @@ TOpenGLControl::TOpenGLControl(QWidget* Owner) : Clock(MillisecondClock) {
     // stencil costs a read-modify-write in software renderers.
     Format.setStencilBufferSize(0);
     Format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    setFormat(Format);
+    return Format;
+}
+
+QString GLText(GLenum Name) {
+    const auto* Text = reinterpret_cast<const char*>(glGetString(Name));
+    return Text ? QString::fromUtf8(Text) : QString();
+}
+
+} // namespace
+
+const TOpenGLControl::TDriver& TOpenGLControl::Driver() {
+    static const TDriver Answer = [] {
+        TDriver Found;
+        QOffscreenSurface Surface;
+        Surface.setFormat(ViewFormat());
+        Surface.create();
+        QOpenGLContext Context;
+        Context.setFormat(ViewFormat());
+        if (Surface.isValid() && Context.create() && Context.makeCurrent(&Surface)) {
+            Found.Usable = true;
+            Found.Vendor = GLText(GL_VENDOR);
+            Found.Renderer = GLText(GL_RENDERER);
+            Found.Version = GLText(GL_VERSION);
+            Context.doneCurrent();
+        }
+        return Found;
+    }();
+    return Answer;
+}
+
+bool TOpenGLControl::IsSoftwareRenderer(const QString& Renderer) {
+    for (const char* Name : {"llvmpipe", "softpipe", "swrast"})
+        if (Renderer.contains(QLatin1String(Name), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+TOpenGLControl::TOpenGLControl(QWidget* Owner, TPresentation Presentation)
+    : Clock(MillisecondClock), FPresentation(Presentation) {
+    if (FPresentation == TPresentation::Auto)
+        FPresentation = Driver().Usable && !IsSoftwareRenderer(Driver().Renderer)
+                            ? TPresentation::OpenGL
+                            : TPresentation::Raster;
+    // Fixed before the native window exists, which takes its kind from it.
+    if (FPresentation == TPresentation::Raster) {
+        setSurfaceType(QSurface::RasterSurface);
+        FBackingStore = new QBackingStore(this);
+    } else {
+        setSurfaceType(QSurface::OpenGLSurface);
+        setFormat(ViewFormat());
+    }
+    // The keyboard focus stays with the widgets, so shortcuts and the main
+    // window's key handling work while the mouse is over the fire.
+    setFlag(Qt::WindowDoesNotAcceptFocus);
     FContainer = QWidget::createWindowContainer(this, Owner);
     FContainer->setFocusPolicy(Qt::NoFocus);
     FContainer->setMouseTracking(true);
@@ -56,6 +106,7 @@ TOpenGLControl::~TOpenGLControl() {
         delete FContext;
         FContext = nullptr;
     }
+    delete FBackingStore;
 }
 
 void TOpenGLControl::SetDoubleBuffered(bool Value) {
@@ -65,7 +116,7 @@ void TOpenGLControl::SetDoubleBuffered(bool Value) {
 }
 
 bool TOpenGLControl::MakeCurrent() {
-    if (!handle() || FContextFailed)
+    if (FPresentation != TPresentation::OpenGL || !handle() || FContextFailed)
         return false;
     if (!FContext) {
         FContext = new QOpenGLContext;
@@ -81,9 +132,50 @@ bool TOpenGLControl::MakeCurrent() {
     return FContext->makeCurrent(this);
 }
 
+QImage* TOpenGLControl::RasterImage() {
+    if (!FBackingStore || !handle())
+        return nullptr;
+    if (FRasterTarget)
+        return FRasterTarget;
+    if (FBackingStore->size() != size()) {
+        FBackingStore->resize(size());
+        FRasterRegion = QRegion(QRect(QPoint(), size()));
+    }
+    FBackingStore->beginPaint(FRasterRegion);
+    QPaintDevice* Device = FBackingStore->paintDevice();
+    if (!Device || Device->devType() != QInternal::Image) {
+        FBackingStore->endPaint();
+        return nullptr;
+    }
+    auto* Image = static_cast<QImage*>(Device);
+    switch (Image->format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        FRasterTarget = Image;
+        break;
+    default:
+        if (FRasterFallback.size() != Image->size())
+            FRasterFallback = QImage(Image->size(), QImage::Format_RGB32);
+        FRasterTarget = &FRasterFallback;
+        break;
+    }
+    return FRasterTarget;
+}
+
 void TOpenGLControl::SwapBuffers() {
     if (FContext)
         FContext->swapBuffers(this);
+    if (!FRasterTarget)
+        return;
+    if (FRasterTarget == &FRasterFallback) {
+        QPainter Painter(FBackingStore->paintDevice());
+        Painter.setCompositionMode(QPainter::CompositionMode_Source);
+        Painter.drawImage(QRect(QPoint(), size()), FRasterFallback);
+    }
+    FRasterTarget = nullptr;
+    FBackingStore->endPaint();
+    FBackingStore->flush(FRasterRegion);
 }
 
 void TOpenGLControl::UpdateFrameTime() {
@@ -136,6 +228,11 @@ void TOpenGLControl::Paint() {
     if (!isExposed())
         return;
     UpdateFrameTime();
+    if (FPresentation == TPresentation::Raster) {
+        if (OnPaint)
+            OnPaint(this);
+        return;
+    }
     if (!MakeCurrent())
         return;
     if (AutoResizeViewport)

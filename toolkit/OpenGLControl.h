@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QImage>
+#include <QRegion>
+#include <QString>
 #include <QWindow>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 
+class QBackingStore;
+class QImage;
 class QOpenGLContext;
 class QWidget;
 
@@ -13,11 +18,29 @@ class QWidget;
 // context of its own, presented by an explicit buffer swap. A native window
 // costs a third of the CPU of QOpenGLWidget, which renders into a
 // framebuffer object and composites it on every frame.
+// Where OpenGL is only a software rasterizer, or missing, the same window
+// is a raster surface instead: the owner paints into RasterImage and the
+// swap hands the image to the window system.
 class TOpenGLControl : public QWindow {
 public:
-    // Creates the control inside a container widget owned by Owner.
-    explicit TOpenGLControl(QWidget* Owner);
+    enum class TPresentation { Auto, OpenGL, Raster };
+
+    // What the system's OpenGL driver says of itself, asked once.
+    struct TDriver {
+        bool Usable = false;
+        QString Vendor, Renderer, Version;
+    };
+    static const TDriver& Driver();
+    // Mesa's rasterizers that run on the CPU.
+    static bool IsSoftwareRenderer(const QString& Renderer);
+
+    // Creates the control inside a container widget owned by Owner. Auto
+    // takes the raster surface where the driver is software or unusable.
+    explicit TOpenGLControl(QWidget* Owner, TPresentation Presentation = TPresentation::Auto);
     ~TOpenGLControl() override;
+
+    // OpenGL or Raster, whatever was asked.
+    TPresentation Presentation() const { return FPresentation; }
 
     // The widget that stands for the control in its parent's layout; it owns
     // the control, so deleting it frees both.
@@ -38,7 +61,11 @@ public:
     // Whole milliseconds between the starts of this paint and the previous
     // one; 0 at the first paint, 1 if the clock went backwards.
     std::int32_t FrameTimeMs() const { return FFrameTimeMs; }
+    // False on the raster surface.
     bool MakeCurrent();
+    // Raster surface only: the whole window's image in device pixels, to
+    // be painted over completely before SwapBuffers; null if there is none.
+    QImage* RasterImage();
     void SwapBuffers();
     // Asks for a paint on the next pass of the event loop; it comes when the
     // screen can show a new frame, and not while the view is off the screen.
@@ -61,7 +88,15 @@ private:
     void ForwardKey(QKeyEvent* Event);
 
     QWidget* FContainer = nullptr;
+    TPresentation FPresentation;
     QOpenGLContext* FContext = nullptr;
+    QBackingStore* FBackingStore = nullptr;
+    // The window's whole area, kept so a frame builds no region.
+    QRegion FRasterRegion;
+    // Where the window system's image is not 32-bit RGB: painted here and
+    // converted when presented.
+    QImage FRasterFallback;
+    QImage* FRasterTarget = nullptr;
     bool FContextFailed = false;
     bool FInvalidated = false;
     bool FHasPainted = false;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "CommandLine.h"
+#include "FireScaler.h"
 #include "ui_FormSettings.h"
 
 class QAction;
@@ -93,6 +94,12 @@ public:
     // The sleep timer, and the display kept awake in full screen.
 
     // Presenting the picture without OpenGL.
+    // The part of the texture the quad shows, from its bottom up.
+    static constexpr float TopT = 0.7f;
+    void RasterPaint(QObject* Sender);
+    TFireScaler Scaler{256, 256, TopT};
+    // The About box's driver lines, asked once.
+    QString GLInfo;
 
     // Screensaver mode.
 

@@ -1,4 +1,5 @@
-// The fire view: one texture, refreshed and drawn as one quad per frame.
+// The fire view: one texture, refreshed and drawn as one quad per frame, or
+// the same picture scaled by the CPU where OpenGL runs on the CPU anyway.
 #include "FSettings.h"
 
 #include "FireImage.h"
@@ -6,6 +7,7 @@
 #include "OpenGLControl.h"
 
 #include <GL/gl.h>
+#include <QImage>
 
 #ifndef GL_BGRA
 #define GL_BGRA 0x80E1
@@ -18,11 +20,11 @@ struct TCorner {
 };
 
 // Clockwise on the screen, so a back face: the paint culls front faces.
-// The top 30 % of the field never shows; t stops at 0.7.
+// The top 30 % of the field never shows; t stops at TopT.
 constexpr TCorner Quad[4] = {
     {0.0f, 0.0f, -1.0f, -1.0f, -1.0f},
-    {0.0f, 0.7f, -1.0f, 1.0f, -1.0f},
-    {1.0f, 0.7f, 1.0f, 1.0f, -1.0f},
+    {0.0f, TFormSettings::TopT, -1.0f, 1.0f, -1.0f},
+    {1.0f, TFormSettings::TopT, 1.0f, 1.0f, -1.0f},
     {1.0f, 0.0f, 1.0f, -1.0f, -1.0f},
 };
 
@@ -31,12 +33,37 @@ QString GLText(GLenum Name) {
     return Text ? QString::fromUtf8(Text) : QString();
 }
 
+TOpenGLControl::TPresentation PresentationFor(TCommandLine::TRenderer Renderer) {
+    switch (Renderer) {
+    case TCommandLine::TRenderer::GL:
+        return TOpenGLControl::TPresentation::OpenGL;
+    case TCommandLine::TRenderer::Software:
+        return TOpenGLControl::TPresentation::Raster;
+    case TCommandLine::TRenderer::Auto:
+        break;
+    }
+    return TOpenGLControl::TPresentation::Auto;
+}
+
+// The texture's rows that the CPU path samples, converted alone: the rest
+// never shows.
+void ConvertFlameRows(const TFlame2D& Flame, std::uint32_t* Image, std::int32_t Width,
+                      std::int32_t Height, const std::vector<std::int32_t>& Rows) {
+    const auto& Palette = Flame.Palette();
+    for (const std::int32_t I : Rows) {
+        const std::int32_t* Heat = Flame.Row(Height - 1 - I);
+        std::uint32_t* Out = Image + static_cast<std::ptrdiff_t>(I) * Width;
+        for (std::int32_t J = 0; J < Width; ++J)
+            Out[J] = Palette[Heat[J]];
+    }
+}
+
 } // namespace
 
 void TFormSettings::CreateGLControl(QWidget* Parent) {
     if (OpenGLControl)
         DestroyGLControl();
-    OpenGLControl = new TOpenGLControl(Parent);
+    OpenGLControl = new TOpenGLControl(Parent, PresentationFor(LaunchOptions.Renderer));
     QWidget* View = OpenGLControl->Container();
     View->setObjectName("OpenGLControl");
     // Fills whatever the bottom panels leave of the client area.
@@ -61,7 +88,11 @@ void TFormSettings::DestroyGLControl() {
     delete Control->Container();
 }
 
-void TFormSettings::GLPaint(QObject*) {
+void TFormSettings::GLPaint(QObject* Sender) {
+    if (OpenGLControl->Presentation() == TOpenGLControl::TPresentation::Raster) {
+        RasterPaint(Sender);
+        return;
+    }
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -71,6 +102,24 @@ void TFormSettings::GLPaint(QObject*) {
     DrawFire();
     OpenGLControl->SwapBuffers();
     // The sound starts once the first picture is on the screen.
+    if (!SoundStarted) {
+        PlaySound(Sound);
+        SoundStarted = true;
+    }
+}
+
+void TFormSettings::RasterPaint(QObject*) {
+    QImage* Image = OpenGLControl->RasterImage();
+    // Nothing to paint into: the frame is skipped as a failed context skips it.
+    if (!Image)
+        return;
+    // Before the frame's conversion, which takes from it the rows to convert.
+    Scaler.Resize(Image->width(), Image->height());
+    AdvanceFrame(static_cast<float>(OpenGLControl->FrameTimeMs()) / 1000.0f);
+    if (Scaler.Width() > 0 && Scaler.Height() > 0)
+        Scaler.Scale(Pixels.get(), reinterpret_cast<std::uint32_t*>(Image->bits()),
+                     Image->bytesPerLine() / 4);
+    OpenGLControl->SwapBuffers();
     if (!SoundStarted) {
         PlaySound(Sound);
         SoundStarted = true;
@@ -90,6 +139,10 @@ void TFormSettings::AdvanceFrame(float Seconds) {
 void TFormSettings::UpdateTexture() {
     if (!Pixels)
         AllocTexture(256, 256);
+    if (OpenGLControl->Presentation() == TOpenGLControl::TPresentation::Raster) {
+        ConvertFlameRows(*Flame, Pixels.get(), PixelsWidth, PixelsHeight, Scaler.RowsRead());
+        return;
+    }
     ConvertFlameToImage(*Flame, Pixels.get(), PixelsWidth, PixelsHeight);
     UploadTexture(TextureId, PixelsWidth, PixelsHeight, Pixels.get());
 }
@@ -99,7 +152,8 @@ void TFormSettings::AllocTexture(std::int32_t Width, std::int32_t Height) {
     PixelsHeight = Height;
     Pixels = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(Width) *
                                                              static_cast<std::size_t>(Height));
-    TextureId = CreateTexture(Width, Height, Pixels.get());
+    if (OpenGLControl->Presentation() == TOpenGLControl::TPresentation::OpenGL)
+        TextureId = CreateTexture(Width, Height, Pixels.get());
 }
 
 std::uint32_t TFormSettings::CreateTexture(std::int32_t Width, std::int32_t Height, const void*) {
@@ -149,10 +203,25 @@ void TFormSettings::FreePixels() {
 }
 
 QString TFormSettings::GetGLInfo() {
-    // Before the first paint no context is current; make the view's current
-    // so the strings describe the driver that draws the fire.
-    if (OpenGLControl)
-        OpenGLControl->MakeCurrent();
-    return QStringLiteral("Vendor: ") + GLText(GL_VENDOR) + QStringLiteral("\r\nVideo: ") +
-           GLText(GL_RENDERER) + QStringLiteral("\r\nOpenGL: ") + GLText(GL_VERSION);
+    if (!GLInfo.isEmpty())
+        return GLInfo;
+    QString Vendor, Renderer, Version;
+    // The view's own context where it has one, so the strings describe the
+    // driver that draws the fire; otherwise the driver's answer on its own.
+    if (OpenGLControl && OpenGLControl->MakeCurrent()) {
+        Vendor = GLText(GL_VENDOR);
+        Renderer = GLText(GL_RENDERER);
+        Version = GLText(GL_VERSION);
+    } else if (const TOpenGLControl::TDriver& Driver = TOpenGLControl::Driver(); Driver.Usable) {
+        Vendor = Driver.Vendor;
+        Renderer = Driver.Renderer;
+        Version = Driver.Version;
+    } else {
+        Vendor = QStringLiteral("none");
+        Renderer = QStringLiteral("no OpenGL; the fire is drawn by the CPU");
+        Version = QStringLiteral("not available");
+    }
+    GLInfo = QStringLiteral("Vendor: ") + Vendor + QStringLiteral("\r\nVideo: ") + Renderer +
+             QStringLiteral("\r\nOpenGL: ") + Version;
+    return GLInfo;
 }

@@ -1,0 +1,32 @@
+// The CPU path's scaling of the fire texture to the view, per frame.
+#include "FireImage.h"
+#include "FireScaler.h"
+
+#include <benchmark/benchmark.h>
+#include <vector>
+
+namespace {
+
+void BM_ScaleFire(benchmark::State& State) {
+    const auto Width = static_cast<std::int32_t>(State.range(0));
+    const auto Height = static_cast<std::int32_t>(State.range(1));
+    TFlame2D Flame;
+    Flame.SetUseAlpha(true);
+    for (int I = 0; I < 300; ++I)
+        Flame.Step();
+    std::vector<std::uint32_t> Texture(256 * 256);
+    ConvertFlameToImage(Flame, Texture.data(), 256, 256);
+    std::vector<std::uint32_t> Picture(static_cast<std::size_t>(Width) *
+                                       static_cast<std::size_t>(Height));
+    TFireScaler Scaler(256, 256, 0.7f);
+    for ([[maybe_unused]] auto _ : State) {
+        Scaler.Resize(Width, Height);
+        Scaler.Scale(Texture.data(), Picture.data(), Width);
+        benchmark::DoNotOptimize(Picture.data());
+        benchmark::ClobberMemory();
+    }
+    State.SetItemsProcessed(State.iterations() * Width * Height);
+}
+BENCHMARK(BM_ScaleFire)->Args({798, 631})->Args({1280, 1024})->Unit(benchmark::kMicrosecond);
+
+} // namespace
