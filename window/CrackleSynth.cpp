@@ -103,7 +103,7 @@ double TDice::Uniform() {
 double TDice::NextInterval() {
     // Wood tends to crack in short runs.
     if (Uniform() < 0.2)
-        return 0.01 + 0.07 * Uniform();
+        return 0.03 + 0.09 * Uniform();
     return -std::log(Uniform()) / (0.8 * MeanRate);
 }
 

@@ -12,9 +12,9 @@
 namespace crackle {
 
 constexpr int Rate = 22050;
-constexpr std::size_t BankSize = 40;
+constexpr std::size_t BankSize = 64;
 // Crackles started per second, on average.
-constexpr double MeanRate = 6.0;
+constexpr double MeanRate = 8.0;
 
 // One crackle: interleaved stereo 16-bit samples, its size, colour and place baked in.
 struct TClip {
