@@ -228,7 +228,13 @@ struct TFireHearing {
         const auto Clip = [&](int J, qsizetype K, int Ch) {
             return PathGain[Ch] * Bank[size_t(J)][size_t(K / 2 * 2 + Ch)] / 32768.0;
         };
-        for (qsizetype N = 0; N < Length; ++N) {
+        // A crackle that began before the stage, at another gain, is let ring out first.
+        qsizetype Settled = 0;
+        for (qsizetype Quiet = 0; Settled < Length && Quiet < 64; ++Settled)
+            Quiet = std::abs(R[0][size_t(Settled)]) <= Eps && std::abs(R[1][size_t(Settled)]) <= Eps
+                        ? Quiet + 1
+                        : 0;
+        for (qsizetype N = Settled; N < Length; ++N) {
             if (std::abs(R[0][size_t(N)]) <= Eps && std::abs(R[1][size_t(N)]) <= Eps)
                 continue;
             double BestMisfit = 1e9, BestGain = 0;
@@ -281,7 +287,8 @@ struct TFireHearing {
                     R[Ch][size_t(BestAt + K)] -= BestGain * Clip(BestClip, K, Ch);
             Count.Heard.push_back({S.From + BestAt, BestClip, BestGain});
         }
-        for (qsizetype N = 0; N < Length; ++N)
+        Count.Leftover = Settled - 64;
+        for (qsizetype N = Settled; N < Length; ++N)
             if (std::abs(R[0][size_t(N)]) > 1e-4 || std::abs(R[1][size_t(N)]) > 1e-4)
                 ++Count.Leftover;
         return Count;

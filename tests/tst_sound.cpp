@@ -141,7 +141,7 @@ void TestSound::startsAfterFirstFrameLoopsAndNeverRepeats() {
         QVERIFY(Form->Crackles->Running());
         // Thirty seconds of output, the loop point twice among them.
         const qint64 FirstFrame = Clock.elapsed();
-        QVERIFY(QTest::qWaitFor([&] { return Clock.elapsed() > FirstFrame + 31500; }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return Clock.elapsed() > FirstFrame + 33000; }, 60000));
     }
     const TCapture C = Played();
     QCOMPARE(C.Rate, Rate);
@@ -181,10 +181,21 @@ void TestSound::startsAfterFirstFrameLoopsAndNeverRepeats() {
     const double Recurring =
         firesound::recurrence(Crackles.onsetSeconds, double(Frames) / firesound::SampleRate);
     const firesound::SpectrumFigures Spectrum = firesound::measureSpectrum(Mono);
-    qInfo("heard: %.2f crackles/s, %.1f %% recur one loop later, centroid %.0f Hz, "
+    const double Correlation = firesound::correlation(Left, Right);
+    const double Loudness = firesound::loudness(Left, Right);
+    QByteArray Bands;
+    for (std::size_t B = 0; B < firesound::BandCount; ++B)
+        Bands += QByteArray::number(Spectrum.bandShareDb[B], 'f', 1) + " ";
+    qInfo("heard: %.2f crackles/s, %.1f %% recur one loop later, bands %sdB, centroid %.0f Hz, "
           "%.3f L/R correlation, %.1f LUFS at full volume",
-          Crackles.perSecond, 100 * Recurring, Spectrum.centroidHz,
-          firesound::correlation(Left, Right), firesound::loudness(Left, Right));
+          Crackles.perSecond, 100 * Recurring, Bands.constData(), Spectrum.centroidHz, Correlation,
+          Loudness);
+    for (std::size_t B = 0; B < firesound::BandCount; ++B)
+        QVERIFY2(Spectrum.bandShareDb[B] >= firesound::BandShareLimits[B][0] &&
+                     Spectrum.bandShareDb[B] <= firesound::BandShareLimits[B][1],
+                 Bands.constData());
+    QVERIFY2(Correlation >= 0.2 && Correlation <= 0.7, qPrintable(QString::number(Correlation)));
+    QVERIFY2(Loudness >= -26 && Loudness <= -20, qPrintable(QString::number(Loudness)));
     QVERIFY2(Crackles.perSecond >= 1 && Crackles.perSecond <= 6,
              qPrintable(QString::number(Crackles.perSecond)));
     QVERIFY2(Recurring < 0.3, qPrintable(QString::number(Recurring)));

@@ -64,6 +64,17 @@ SeamFigures measureSeam(std::span<const double> loop, int rate = SampleRate);
 constexpr std::array<double, 10> BandEdges{20, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 11000};
 constexpr std::size_t BandCount = BandEdges.size() - 1;
 
+// Where real fire puts each band's share, in dB: the fire sound keeps within these.
+constexpr std::array<std::array<double, 2>, BandCount> BandShareLimits{{{-24.7, -5.0},
+                                                                        {-23.6, -0.6},
+                                                                        {-19.0, -5.9},
+                                                                        {-22.3, -2.4},
+                                                                        {-24.5, -8.6},
+                                                                        {-24.0, -5.2},
+                                                                        {-18.1, -4.0},
+                                                                        {-12.7, -1.4},
+                                                                        {-14.0, -2.7}}};
+
 struct SpectrumFigures {
     // Each band's power as a share of the power from 20 Hz to 11 kHz, in dB.
     std::array<double, BandCount> bandShareDb{};

@@ -284,17 +284,6 @@ std::string cppSource(const std::vector<unsigned char>& image) {
     return text;
 }
 
-// The targets for the sound as heard, the loop alone and with the live crackles.
-constexpr std::array<std::array<double, 2>, firesound::BandCount> BandLimits{{{-24.7, -5.0},
-                                                                              {-23.6, -0.6},
-                                                                              {-19.0, -5.9},
-                                                                              {-22.3, -2.4},
-                                                                              {-24.5, -8.6},
-                                                                              {-24.0, -5.2},
-                                                                              {-18.1, -4.0},
-                                                                              {-12.7, -1.4},
-                                                                              {-14.0, -2.7}}};
-
 // Prints the spectral, stereo and loudness figures and says whether they hold their limits.
 bool reportMix(const char* name, const Signal& left, const Signal& right) {
     const Signal mono = firesound::monoMix(left, right);
@@ -305,7 +294,8 @@ bool reportMix(const char* name, const Signal& left, const Signal& right) {
         const double share = spectrum.bandShareDb[b];
         std::printf(" %g-%g Hz %.1f dB;", firesound::BandEdges[b], firesound::BandEdges[b + 1],
                     share);
-        ok = ok && share >= BandLimits[b][0] && share <= BandLimits[b][1];
+        ok = ok && share >= firesound::BandShareLimits[b][0] &&
+             share <= firesound::BandShareLimits[b][1];
     }
     const double correlation = firesound::correlation(left, right);
     const double lufs = firesound::loudness(left, right);
