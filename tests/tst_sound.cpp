@@ -172,6 +172,8 @@ void TestSound::startsAfterFirstFrameLoopsAndNeverRepeats() {
              qPrintable(QString::number(Count.Leftover)));
     for (const TFireHearing::TCrackleHeard& K : Count.Heard)
         QVERIFY2(AtGain(K.Gain, 1), qPrintable(QString::number(K.Gain)));
+    qInfo("%zu crackles matched to their clips, %d not, %lld samples unexplained",
+          Count.Heard.size(), Count.Unknown, static_cast<long long>(Count.Leftover));
 
     // As heard: crackles that stand out, at moments that do not come back with the loop.
     const std::vector<double> Left = Decimated(C.Left, Start, Heard / 2);

@@ -36,8 +36,9 @@ constexpr int Channels = 2;
 constexpr std::uint32_t Seed = 20240917;
 constexpr double Butterworth = std::numbers::sqrt2 / 2.0;
 
-// Mix weights of the layers, each brought to unit power first. Real fire is mostly hiss; the
-// roar and the body of the flames sit well below it but keep it from sounding thin.
+// Mix weights of the layers, each brought to unit power first, set so that the octaves share
+// the power as they do in real fire: the hiss gives the brightness, body and roar keep it from
+// sounding thin without booming.
 constexpr double HissWeight = 0.6;
 constexpr double BodyWeight = 0.4;
 constexpr double RoarWeight = 0.55;
