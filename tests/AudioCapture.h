@@ -151,7 +151,8 @@ struct TFireHearing {
             if (Explained[0] < Block / 4 || Explained[1] < Block / 4)
                 continue;
             const auto Same = [&](int Ch) {
-                return std::abs(G[Ch] - Run.Gain[Ch]) <= 1e-4 * std::abs(Run.Gain[Ch]) + 1e-9;
+                // Loose: one block's estimate wavers, a change of volume is far bigger.
+                return std::abs(G[Ch] - Run.Gain[Ch]) <= 0.02 * std::abs(Run.Gain[Ch]) + 1e-9;
             };
             if (!Same(0) || !Same(1)) {
                 Close();
@@ -160,10 +161,22 @@ struct TFireHearing {
             Run.To = From + Block;
         }
         Close();
-        for (TStage& S : Found)
+        // A block misread in the middle of a stage splits it in two; they are one.
+        std::vector<TStage> Merged;
+        for (const TStage& S : Found) {
+            if (!Merged.empty() &&
+                std::abs(S.Gain[0] - Merged.back().Gain[0]) <=
+                    0.02 * std::abs(Merged.back().Gain[0]) + 1e-9 &&
+                std::abs(S.Gain[1] - Merged.back().Gain[1]) <=
+                    0.02 * std::abs(Merged.back().Gain[1]) + 1e-9)
+                Merged.back().To = S.To;
+            else
+                Merged.push_back(S);
+        }
+        for (TStage& S : Merged)
             for (int Ch = 0; Ch < 2; ++Ch)
                 S.Gain[Ch] = BedGain(S.From, S.To, Ch);
-        return Found;
+        return Merged;
     }
 
     struct TCrackleHeard {

@@ -155,7 +155,7 @@ void TestSound::startsAfterFirstFrameLoopsAndNeverRepeats() {
     QVERIFY2(qsizetype(C.Left.size()) >= Start + Heard, "the capture is too short");
 
     // One gain throughout, across both loop points: the bed goes on seamlessly.
-    const std::vector<TFireHearing::TStage> Stages = H.Stages(Start + Heard, Heard - 4096);
+    const std::vector<TFireHearing::TStage> Stages = H.Stages(Start + Heard, Rate / 5);
     QVERIFY2(Stages.size() == 1, Describe(Stages).constData());
     const TFireHearing::TStage& All = Stages.front();
     QVERIFY(All.Gain[0] > 0.1 && All.Gain[1] > 0.1);
