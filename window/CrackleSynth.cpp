@@ -43,14 +43,16 @@ struct TBandPass {
     }
 };
 
-TClip MakeClip(TRandom& Rnd) {
-    // Many small ticks, a few big pops: the peak level leans hard towards the quiet end.
-    const double Size = std::pow(Rnd.Uniform(), 0.9);
+TClip MakeClip(TRandom& Rnd, std::size_t Index) {
+    // Many small ticks, a few big pops. Each clip draws its size from its own slice of the
+    // range, so that every bank has the same spread of them.
+    const double Size =
+        std::pow((static_cast<double>(Index) + Rnd.Uniform()) / static_cast<double>(BankSize), 0.9);
     const double PeakDb = -18.0 + 16.0 * Size;
     // Bigger pops last longer and now and then ring low; ticks are short and bright.
     const double Excitation = Rate * Rnd.LogUniform(0.001, 0.003 + 0.010 * Size);
-    const double Centre = Rnd.Uniform() < 0.15 + 0.3 * Size ? Rnd.LogUniform(400.0, 2000.0)
-                                                            : Rnd.LogUniform(2000.0, 9000.0);
+    const double Centre = Rnd.Uniform() < 0.1 + 0.1 * Size ? Rnd.LogUniform(500.0, 2000.0)
+                                                           : Rnd.LogUniform(2000.0, 9000.0);
     const double Q = Rnd.LogUniform(2.0, 10.0);
     const double Overtone = std::min(10000.0, Centre * Rnd.Uniform(1.3, 2.4));
     const double OvertoneWeight = Rnd.Uniform(0.0, 0.7);
@@ -92,7 +94,7 @@ std::vector<TClip> MakeBank(std::uint32_t Seed) {
     std::vector<TClip> Bank;
     Bank.reserve(BankSize);
     for (std::size_t I = 0; I < BankSize; ++I)
-        Bank.push_back(MakeClip(Rnd));
+        Bank.push_back(MakeClip(Rnd, I));
     return Bank;
 }
 
