@@ -8,6 +8,7 @@
 
 #include <AL/al.h>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
@@ -48,6 +49,20 @@ class TestSound : public QObject {
     QTemporaryDir FDir;
     QString FCapture;
     TFireHearing::TClipBank FBank;
+    // Started as the window opens the device, which is when the capture begins.
+    QElapsedTimer FOpened;
+
+    // On a busy machine the output can fall behind the clock: what should have been played by
+    // now is waited for, so that the window never closes on a capture still catching up.
+    void WaitCaptured(qint64 Frames = -1) {
+        if (Frames < 0)
+            Frames = FOpened.nsecsElapsed() * Rate / 1000000000 - Rate / 10;
+        // Room for the larger header of an extensible format.
+        const qint64 Bytes = 100 + 8 * Frames;
+        QVERIFY2(
+            QTest::qWaitFor([&] { return QFileInfo(FCapture).size() >= Bytes; }, 60000),
+            qPrintable(QString("the capture stalled at %1 bytes").arg(QFileInfo(FCapture).size())));
+    }
 
     // Everything the device played, once the window that opened it is gone.
     TCapture Played() { return TCapture::Read(FCapture); }
@@ -58,6 +73,7 @@ class TestSound : public QObject {
             FBank.push_back(Clip.Samples);
     }
     void Show(TShownForm& Form) {
+        FOpened.start();
         KeepBank(Form);
         Form->show();
         QVERIFY(QTest::qWaitFor([&] { return Form->SoundStarted; }, 10000));
@@ -130,6 +146,7 @@ void TestSound::startsAfterFirstFrameLoopsAndNeverRepeats() {
     {
         TShownForm Form(false);
         Clock.start();
+        FOpened.start();
         QVERIFY(Form->Sound.SoundSource != 0);
         KeepBank(Form);
         QTest::qWait(400);
@@ -140,8 +157,9 @@ void TestSound::startsAfterFirstFrameLoopsAndNeverRepeats() {
         QVERIFY(QTest::qWaitFor([&] { return Form->SoundStarted; }, 5000));
         QVERIFY(Form->Crackles->Running());
         // Thirty seconds of output, the loop point twice among them.
-        const qint64 FirstFrame = Clock.elapsed();
-        QVERIFY(QTest::qWaitFor([&] { return Clock.elapsed() > FirstFrame + 33000; }, 60000));
+        const qint64 FirstFrame = Clock.nsecsElapsed() * Rate / 1000000000;
+        QTest::qWait(30000);
+        WaitCaptured(FirstFrame + 32 * Rate);
     }
     const TCapture C = Played();
     QCOMPARE(C.Rate, Rate);
@@ -220,6 +238,7 @@ void TestSound::gainFollowsSliderAndMute() {
         QTest::qWait(800);
         Form->MenuMute->trigger();
         QTest::qWait(800);
+        WaitCaptured();
     }
     const TCapture C = Played();
     TFireHearing H{C, FireSound + 44, Frames};
@@ -275,6 +294,7 @@ void TestSound::inactiveWindowIsSilent() {
         Form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(Form.Form.get()));
         QTest::qWait(800);
+        WaitCaptured();
     }
     const TCapture C = Played();
     TFireHearing H{C, FireSound + 44, Frames};
@@ -313,6 +333,7 @@ void TestSound::stopEndsCracklesToo() {
             QVERIFY(State != AL_PLAYING);
         }
         QTest::qWait(1500);
+        WaitCaptured();
     }
     const TCapture C = Played();
     TFireHearing H{C, FireSound + 44, Frames};
