@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -65,10 +66,17 @@ private slots:
     void soundIsAliveAndWide();
     void truePeakSeesBetweenSamples();
 
-    void seam_data();
-    void seam();
     void seamMeasureFlagsSplices_data();
     void seamMeasureFlagsSplices();
+
+    void bandShares_data();
+    void bandShares();
+    void loudnessOfKnownTones_data();
+    void loudnessOfKnownTones();
+    void correlationOfKnownPairs();
+    void cracklesCounted_data();
+    void cracklesCounted();
+    void recurrenceOneLoopLater();
 };
 
 void TestFireSound::tags_data() {
@@ -122,19 +130,22 @@ void TestFireSound::level_data() {
     QTest::newRow("right") << 1;
 }
 
+// The generator checks the true peak and the DC itself; these read the samples plainly, in
+// whole numbers, so that a fault in the shared measures cannot hide one in the sound.
 void TestFireSound::level() {
     QFETCH(int, ch);
-    const std::vector<double> s = channel(ch);
-
-    const double peakDb = firesound::toDecibels(firesound::truePeak(s));
-    QVERIFY2(peakDb <= -1.0, QByteArray::number(peakDb, 'f', 2) + " dBFS true peak");
-
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (std::abs(s[i]) * 32768.0 >= 32767.0)
-            QFAIL(QByteArray("full-scale sample at frame ") + QByteArray::number(qulonglong(i)));
+    const std::span<const unsigned char> data = image().subspan(HeaderSize);
+    std::int64_t sum = 0;
+    int peak = 0;
+    for (std::size_t at = 2 * static_cast<std::size_t>(ch); at + 1 < data.size(); at += 4) {
+        const auto v = static_cast<std::int16_t>(data[at] | (data[at + 1] << 8));
+        sum += v;
+        peak = std::max(peak, std::abs(int(v)));
     }
-
-    const double dc = firesound::dcOffset(s);
+    QVERIFY2(peak < 32767, "full-scale sample");
+    // Sample peak below -1 dBFS: the true peak can only be higher.
+    QVERIFY2(peak <= 29204, QByteArray::number(peak));
+    const double dc = static_cast<double>(sum) / static_cast<double>(Frames) / 32768.0;
     QVERIFY2(std::abs(dc) < 0.001, QByteArray::number(dc, 'g', 4) + " FS DC");
 }
 
@@ -144,8 +155,7 @@ void TestFireSound::soundIsAliveAndWide() {
     for (const std::vector<double>* s : {&left, &right}) {
         const double level = rms(*s);
         QVERIFY2(firesound::toDecibels(level) > -40.0, "the sound is (nearly) silent");
-        // Crackles standing out of the bed keep the crest high; a squashed or steady
-        // noise would not.
+        // Noise keeps its crest; a squashed or clipped one would not.
         const double crestDb = firesound::toDecibels(firesound::truePeak(*s) / level);
         QVERIFY2(crestDb >= 12.0, QByteArray::number(crestDb, 'f', 1) + " dB crest");
     }
@@ -163,17 +173,6 @@ void TestFireSound::truePeakSeesBetweenSamples() {
         s[i] = std::sin(std::numbers::pi / 2.0 * static_cast<double>(i) + std::numbers::pi / 4.0);
     QVERIFY(std::abs(std::abs(s[0]) - std::sqrt(0.5)) < 1e-9);
     QVERIFY(std::abs(firesound::truePeak(s) - 1.0) < 0.01);
-}
-
-void TestFireSound::seam_data() {
-    level_data();
-}
-
-void TestFireSound::seam() {
-    QFETCH(int, ch);
-    const firesound::SeamFigures f = firesound::measureSeam(channel(ch));
-    QVERIFY2(f.lowBandSeamless(), describe(f));
-    QVERIFY2(f.highBandSeamless(), describe(f));
 }
 
 void TestFireSound::seamMeasureFlagsSplices_data() {
@@ -202,6 +201,145 @@ void TestFireSound::seamMeasureFlagsSplices() {
         QVERIFY2(!f.highBandSeamless(), describe(f));
     else
         QVERIFY2(!f.lowBandSeamless(), describe(f));
+}
+
+namespace {
+
+constexpr int Rate = firesound::SampleRate;
+
+std::vector<double> sine(double freq, double amplitude, std::size_t frames, int rate = Rate) {
+    std::vector<double> s(frames);
+    for (std::size_t i = 0; i < frames; ++i)
+        s[i] = amplitude * std::sin(2.0 * std::numbers::pi * freq * static_cast<double>(i) / rate);
+    return s;
+}
+
+// Uniform white noise from a fixed seed, written out here rather than taken from the generator.
+std::vector<double> noise(std::size_t frames, std::uint32_t seed) {
+    std::vector<double> s(frames);
+    std::uint32_t x = seed;
+    for (double& v : s) {
+        x = x * 1664525u + 1013904223u;
+        v = static_cast<double>(x >> 8) / 8388608.0 - 1.0;
+    }
+    return s;
+}
+
+} // namespace
+
+void TestFireSound::bandShares_data() {
+    QTest::addColumn<double>("freq"); // 0 for white noise
+    QTest::addColumn<int>("band");
+    QTest::addColumn<double>("shareDb");
+    QTest::addColumn<double>("centroid");
+    QTest::newRow("3 kHz tone") << 3000.0 << 6 << 0.0 << 3000.0;
+    QTest::newRow("90 Hz tone") << 90.0 << 1 << 0.0 << 90.0;
+    // White noise spreads its power by bandwidth: 3 of the 10.98 kHz lie in the top band.
+    QTest::newRow("white noise, top band")
+        << 0.0 << 8 << 10.0 * std::log10(3000.0 / 10980.0) << 5510.0;
+    QTest::newRow("white noise, lowest band")
+        << 0.0 << 0 << 10.0 * std::log10(43.0 / 10980.0) << 5510.0;
+}
+
+void TestFireSound::bandShares() {
+    QFETCH(double, freq);
+    QFETCH(int, band);
+    QFETCH(double, shareDb);
+    QFETCH(double, centroid);
+    const std::vector<double> s = freq > 0 ? sine(freq, 0.5, 5 * Rate) : noise(20 * Rate, 17);
+    const firesound::SpectrumFigures f = firesound::measureSpectrum(s);
+    QVERIFY2(std::abs(f.bandShareDb[static_cast<std::size_t>(band)] - shareDb) < 0.3,
+             QByteArray::number(f.bandShareDb[static_cast<std::size_t>(band)], 'f', 2));
+    QVERIFY2(std::abs(f.centroidHz - centroid) < 0.02 * centroid,
+             QByteArray::number(f.centroidHz, 'f', 0));
+}
+
+void TestFireSound::loudnessOfKnownTones_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<double>("freq");
+    QTest::addColumn<double>("amplitudeDb");
+    QTest::addColumn<bool>("bothChannels");
+    QTest::addColumn<double>("lufs");
+    // A full-scale 997 Hz tone in one channel reads -3.01 LKFS by the standard's own example.
+    QTest::newRow("48 kHz, one channel") << 48000 << 997.0 << 0.0 << false << -3.01;
+    QTest::newRow("48 kHz, both channels, -20 dB") << 48000 << 997.0 << -20.0 << true << -20.0;
+    QTest::newRow("22.05 kHz, both channels, -23 dB") << Rate << 997.0 << -23.0 << true << -23.0;
+    // K-weighting lifts the treble by about 4 dB and takes some 13 dB off 20 Hz.
+    QTest::newRow("22.05 kHz, 4 kHz") << Rate << 4000.0 << -30.0 << true << -26.6;
+    QTest::newRow("22.05 kHz, 20 Hz") << Rate << 20.0 << -20.0 << true << -34.0;
+}
+
+void TestFireSound::loudnessOfKnownTones() {
+    QFETCH(int, rate);
+    QFETCH(double, freq);
+    QFETCH(double, amplitudeDb);
+    QFETCH(bool, bothChannels);
+    QFETCH(double, lufs);
+    const auto frames = static_cast<std::size_t>(5 * rate);
+    const std::vector<double> tone = sine(freq, std::pow(10.0, amplitudeDb / 20.0), frames, rate);
+    const std::vector<double> silence(frames, 0.0);
+    const double measured = firesound::loudness(tone, bothChannels ? tone : silence, rate);
+    QVERIFY2(std::abs(measured - lufs) < 0.6, QByteArray::number(measured, 'f', 2));
+}
+
+void TestFireSound::correlationOfKnownPairs() {
+    const std::vector<double> a = noise(Rate, 1), b = noise(Rate, 2);
+    std::vector<double> half(a.size()), inverted(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        half[i] = a[i] + b[i];
+        inverted[i] = -0.5 * a[i];
+    }
+    QVERIFY(std::abs(firesound::correlation(a, a) - 1.0) < 1e-9);
+    QVERIFY(std::abs(firesound::correlation(a, inverted) + 1.0) < 1e-9);
+    QVERIFY(std::abs(firesound::correlation(a, b)) < 0.03);
+    QVERIFY(std::abs(firesound::correlation(a, half) - std::sqrt(0.5)) < 0.03);
+}
+
+void TestFireSound::cracklesCounted_data() {
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<bool>("varied");
+    QTest::newRow("none") << 0 << false;
+    QTest::newRow("one repeated click, 3 a second") << 30 << false;
+    QTest::newRow("varied clicks, 5 a second") << 50 << true;
+}
+
+void TestFireSound::cracklesCounted() {
+    QFETCH(int, clicks);
+    QFETCH(bool, varied);
+    // Ten seconds of steady hiss with resonant clicks at known moments.
+    std::vector<double> s = noise(10 * Rate, 5);
+    for (double& v : s)
+        v *= 0.05;
+    for (int c = 0; c < clicks; ++c) {
+        const double freq = varied ? 2500.0 * std::pow(3.0, (c % 7) / 6.0) : 4000.0;
+        const double amplitude = varied ? 0.6 * std::pow(2.0, (c % 5) / 2.0) : 1.0;
+        const auto at = static_cast<std::size_t>((0.1 + 9.7 * c / clicks) * Rate);
+        for (std::size_t i = 0; i < 200; ++i)
+            s[at + i] += amplitude * std::exp(-static_cast<double>(i) / 40.0) *
+                         std::sin(2.0 * std::numbers::pi * freq * static_cast<double>(i) / Rate);
+    }
+    const firesound::CrackleFigures f = firesound::measureCrackles(s);
+    QCOMPARE(int(f.onsetSeconds.size()), clicks);
+    QVERIFY(std::abs(f.perSecond - clicks / 10.0) < 1e-9);
+    if (clicks == 0)
+        return;
+    // Where a click falls among the 5 ms windows moves its measured size by a dB or two.
+    if (varied) {
+        QVERIFY2(f.sizeSpreadDb > 6.0, QByteArray::number(f.sizeSpreadDb));
+        QVERIFY2(f.colourSpreadOctaves > 0.8, QByteArray::number(f.colourSpreadOctaves));
+    } else {
+        QVERIFY2(f.sizeSpreadDb < 3.0, QByteArray::number(f.sizeSpreadDb));
+        QVERIFY2(f.colourSpreadOctaves < 0.2, QByteArray::number(f.colourSpreadOctaves));
+    }
+}
+
+void TestFireSound::recurrenceOneLoopLater() {
+    const double period = Frames / static_cast<double>(Rate);
+    // Four crackles, two of which come back one loop later, one of them slightly late.
+    const std::vector<double> onsets{1.0, 2.5, 1.0 + period, 2.5 + period + 0.008, 4.0 + period};
+    QCOMPARE(firesound::recurrence(onsets, period), 2.0 / 5.0);
+    const std::vector<double> late{1.0, 1.0 + period + 0.05};
+    QCOMPARE(firesound::recurrence(late, period), 0.0);
 }
 
 QTEST_APPLESS_MAIN(TestFireSound)

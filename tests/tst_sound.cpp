@@ -1,77 +1,44 @@
-// The fire sound as OpenAL really plays it: captured by OpenAL Soft's wave
-// output and compared with the built-in image sample by sample.
+// The fire sound as OpenAL really plays it: captured by OpenAL Soft's wave output, the bed
+// matched against the built-in loop sample by sample and every crackle against its clip.
 #include "AudioCapture.h"
+#include "Crackles.h"
 #include "FireSound.h"
+#include "FireSoundAnalysis.h"
 #include "GuiFixture.h"
 
 #include <AL/al.h>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <cmath>
 
 namespace {
 
-constexpr int Frames = 220399; // of the built-in image, at 22,050 Hz
-constexpr int Rate = 44100;    // of the capture: two output frames per sound frame
+constexpr qsizetype Frames = 220399; // of the built-in loop, at 22,050 Hz
+constexpr int Rate = 44100;          // of the capture: two output frames per sound frame
 
-float Sample(int Frame, int Channel) {
-    const unsigned char* At = FireSound + 44 + (Frame % Frames) * 4 + Channel * 2;
-    return qFromLittleEndian<std::int16_t>(At) / 32768.0f;
+QByteArray Describe(const std::vector<TFireHearing::TStage>& Stages) {
+    QByteArray Text;
+    for (const TFireHearing::TStage& S : Stages)
+        Text += "[" + QByteArray::number(S.From) + ".." + QByteArray::number(S.To) + " gain " +
+                QByteArray::number(S.Gain[0], 'g', 6) + "/" +
+                QByteArray::number(S.Gain[1], 'g', 6) + "] ";
+    return Text;
 }
 
-// How loud a stretch of the capture plays the image, started at capture
-// frame Start, and how far it is from being the image at all.
-struct TFit {
-    double Gain[2];
-    double Misfit; // residual energy relative to the capture's
-};
-
-TFit Fit(const TCapture& C, qsizetype Start, qsizetype From, qsizetype To) {
-    TFit F{};
-    double Residual = 0, Energy = 0;
-    for (int Ch = 0; Ch < 2; ++Ch) {
-        const std::vector<float>& Out = Ch ? C.Right : C.Left;
-        double Cross = 0, Own = 0;
-        for (qsizetype N = From; N < To; ++N) {
-            const double S = Sample(int((N - Start) / 2), Ch);
-            Cross += Out[N] * S;
-            Own += S * S;
-        }
-        F.Gain[Ch] = Own > 0 ? Cross / Own : 0;
-        for (qsizetype N = From; N < To; ++N) {
-            const double D = Out[N] - F.Gain[Ch] * Sample(int((N - Start) / 2), Ch);
-            Residual += D * D;
-            Energy += double(Out[N]) * Out[N];
-        }
-    }
-    F.Misfit = Energy > 0 ? Residual / Energy : 0;
-    return F;
+// Every other sample of the capture from Start on: the sound at the loop's own rate.
+std::vector<double> Decimated(const std::vector<float>& Out, qsizetype Start, qsizetype Count) {
+    std::vector<double> S(static_cast<size_t>(Count));
+    for (qsizetype I = 0; I < Count; ++I)
+        S[size_t(I)] = Out[size_t(Start + 2 * I)];
+    return S;
 }
 
-// The capture frame at which the image's first frame was played.
-qsizetype FindStart(const TCapture& C) {
-    qsizetype First = 0;
-    while (First < qsizetype(C.Left.size()) && C.Left[First] == 0 && C.Right[First] == 0)
-        ++First;
-    qsizetype Best = -1;
-    double BestMisfit = 1e9;
-    for (qsizetype Start = std::max<qsizetype>(0, First - 200); Start <= First; ++Start) {
-        const TFit F = Fit(C, Start, First, First + 8192);
-        if (F.Misfit < BestMisfit) {
-            BestMisfit = F.Misfit;
-            Best = Start;
-        }
-    }
-    return BestMisfit < 1e-6 ? Best : -1;
-}
-
-bool Silent(const TCapture& C, qsizetype From, qsizetype To) {
-    for (qsizetype N = From; N < To; ++N)
-        if (C.Left[N] != 0 || C.Right[N] != 0)
-            return false;
-    return true;
+// A crackle heard at the given gain; the same clip started twice in one mixer update adds up.
+bool AtGain(double Heard, double Gain) {
+    const double Times = std::round(Heard / Gain);
+    return Times >= 1 && std::abs(Heard / Gain - Times) < 1e-3 * Times;
 }
 
 } // namespace
@@ -81,29 +48,45 @@ class TestSound : public QObject {
 
     QTemporaryDir FDir;
     QString FCapture;
-    QElapsedTimer FClock;
+    TFireHearing::TClipBank FBank;
+    // Started as the window opens the device, which is when the capture begins.
+    QElapsedTimer FOpened;
+
+    // On a busy machine the output can fall behind the clock: what should have been played by
+    // now is waited for, so that the window never closes on a capture still catching up.
+    void WaitCaptured(qint64 Frames = -1) {
+        if (Frames < 0)
+            Frames = FOpened.nsecsElapsed() * Rate / 1000000000 - Rate / 10;
+        // Room for the larger header of an extensible format.
+        const qint64 Bytes = 100 + 8 * Frames;
+        QVERIFY2(
+            QTest::qWaitFor([&] { return QFileInfo(FCapture).size() >= Bytes; }, 60000),
+            qPrintable(QString("the capture stalled at %1 bytes").arg(QFileInfo(FCapture).size())));
+    }
 
     // Everything the device played, once the window that opened it is gone.
     TCapture Played() { return TCapture::Read(FCapture); }
-    qsizetype Now() const { return qsizetype(FClock.nsecsElapsed() * Rate / 1000000000); }
-    // The capture starts when the window opens the device, in its
-    // constructor: the clock starts with it, before the window is shown.
-    void ShowWithClock(TShownForm& Form) {
-        FClock.start();
+    void KeepBank(TShownForm& Form) {
+        FBank.clear();
+        QVERIFY(Form->Crackles);
+        for (const crackle::TClip& Clip : Form->Crackles->Bank())
+            FBank.push_back(Clip.Samples);
+    }
+    void Show(TShownForm& Form) {
+        FOpened.start();
+        KeepBank(Form);
         Form->show();
         QVERIFY(QTest::qWaitFor([&] { return Form->SoundStarted; }, 10000));
         QVERIFY(QTest::qWaitForWindowActive(Form.Form.get()));
     }
-    void Stage(QList<qsizetype>& Marks, int Ms) {
-        Marks << Now();
-        QTest::qWait(Ms);
-    }
 
 private slots:
     void initTestCase();
-    void startsAfterFirstFrameAndLoops();
+    void stagesAreFoundInTheSignal();
+    void startsAfterFirstFrameLoopsAndNeverRepeats();
     void gainFollowsSliderAndMute();
     void inactiveWindowIsSilent();
+    void stopEndsCracklesToo();
     void unreadableImageMakesNoSource();
 };
 
@@ -127,117 +110,243 @@ void TestSound::initTestCase() {
     qunsetenv("ALSOFT_DRIVERS");
 }
 
-void TestSound::startsAfterFirstFrameAndLoops() {
-    qsizetype Shown = 0, FirstFrame = 0;
+// However late a change lands in the output, it is found where it is heard.
+void TestSound::stagesAreFoundInTheSignal() {
+    TCapture C;
+    C.Rate = Rate;
+    const qsizetype Lead = 777, Length = 3 * Rate;
+    const qsizetype Changes[] = {Lead + 20011, Lead + 61234, Lead + 90001};
+    const double Gains[] = {1.0, 0.25, 0.0, 0.5};
+    C.Left.assign(size_t(Lead + Length), 0.0f);
+    C.Right = C.Left;
+    TFireHearing H{C, FireSound + 44, Frames};
+    H.Start = Lead;
+    for (qsizetype N = Lead; N < Lead + Length; ++N) {
+        int S = 0;
+        while (S < 3 && N >= Changes[S])
+            ++S;
+        C.Left[size_t(N)] = float(Gains[S] * 0.7 * H.Bed(N, 0));
+        C.Right[size_t(N)] = float(Gains[S] * 0.7 * H.Bed(N, 1));
+    }
+    QCOMPARE(H.FindStart(), Lead);
+    const std::vector<TFireHearing::TStage> Stages = H.Stages(Lead + Length, Rate / 5);
+    QVERIFY2(Stages.size() == 4, Describe(Stages));
+    for (int S = 0; S < 4; ++S) {
+        QVERIFY2(std::abs(Stages[size_t(S)].Gain[0] - 0.7 * Gains[S]) < 1e-6, Describe(Stages));
+        if (S > 0)
+            QVERIFY2(Stages[size_t(S)].From > Changes[S - 1] &&
+                         Stages[size_t(S)].From < Changes[S - 1] + 3 * 1024,
+                     Describe(Stages));
+    }
+}
+
+void TestSound::startsAfterFirstFrameLoopsAndNeverRepeats() {
+    QElapsedTimer Clock;
+    qsizetype Shown = 0;
     {
         TShownForm Form(false);
-        FClock.start();
+        Clock.start();
+        FOpened.start();
         QVERIFY(Form->Sound.SoundSource != 0);
+        KeepBank(Form);
         QTest::qWait(400);
-        Shown = Now();
+        // Nothing at all before the first frame: not the bed, not a crackle.
+        QVERIFY(!Form->Crackles->Running());
+        Shown = Clock.nsecsElapsed() * Rate / 1000000000;
         Form->show();
         QVERIFY(QTest::qWaitFor([&] { return Form->SoundStarted; }, 5000));
-        FirstFrame = Now();
-        // Past the loop point and on.
-        QVERIFY(QTest::qWaitFor([&] { return Now() > FirstFrame + 2 * qsizetype(Frames) + Rate; },
-                                20000));
-        QTest::qWait(300);
+        QVERIFY(Form->Crackles->Running());
+        // Thirty seconds of output, the loop point twice among them.
+        const qint64 FirstFrame = Clock.nsecsElapsed() * Rate / 1000000000;
+        QTest::qWait(30000);
+        WaitCaptured(FirstFrame + 32 * Rate);
     }
     const TCapture C = Played();
     QCOMPARE(C.Rate, Rate);
-    const qsizetype Start = FindStart(C);
+    TFireHearing H{C, FireSound + 44, Frames};
+    const qsizetype Start = H.FindStart();
     QVERIFY2(Start > 0, "the capture is not the fire sound");
-    // Nothing before the first frame, however long the window took to show.
     QVERIFY(Start > Shown - Rate / 10);
-    QVERIFY(Silent(C, 0, Start));
-    QVERIFY(Start < FirstFrame + Rate / 2);
-    const TFit Opening = Fit(C, Start, Start, Start + Rate);
-    QVERIFY(Opening.Gain[0] > 0.1 && Opening.Gain[1] > 0.1);
+    for (qsizetype N = 0; N < Start; ++N)
+        QVERIFY(C.Left[size_t(N)] == 0 && C.Right[size_t(N)] == 0);
+    const qsizetype Heard = 30 * Rate;
+    QVERIFY2(qsizetype(C.Left.size()) >= Start + Heard, "the capture is too short");
 
-    // Around the loop point the image starts again, seamlessly.
-    const qsizetype Loop = Start + 2 * qsizetype(Frames);
-    QVERIFY2(qsizetype(C.Left.size()) > Loop + Rate / 2, "the capture is too short");
-    const TFit Across = Fit(C, Start, Loop - Rate / 2, Loop + Rate / 2);
-    QVERIFY2(Across.Misfit < 1e-6, qPrintable(QString::number(Across.Misfit)));
-    QVERIFY(std::abs(Across.Gain[0] / Opening.Gain[0] - 1) < 1e-3);
+    // One gain throughout, across both loop points: the bed goes on seamlessly.
+    const std::vector<TFireHearing::TStage> Stages = H.Stages(Start + Heard, Rate / 5);
+    QVERIFY2(Stages.size() == 1, Describe(Stages).constData());
+    const TFireHearing::TStage& All = Stages.front();
+    QVERIFY(All.Gain[0] > 0.1 && All.Gain[1] > 0.1);
+    QVERIFY(All.From < Start + 2 * Frames - Rate && All.To > Start + 4 * Frames + Rate);
+
+    // Every crackle is a clip of the bank at the bed's own gain.
+    const TFireHearing::TCrackleCount Count = H.Crackles(All, FBank, All.Gain);
+    const double Seconds = double(All.To - All.From) / Rate;
+    QVERIFY2(Count.Heard.size() >= size_t(Seconds),
+             qPrintable(QString::number(Count.Heard.size())));
+    QVERIFY2(Count.Unknown <= int(Count.Heard.size() / 5),
+             qPrintable(QString("%1 unknown of %2").arg(Count.Unknown).arg(Count.Heard.size())));
+    QVERIFY2(Count.Leftover < (All.To - All.From) / 20,
+             qPrintable(QString::number(Count.Leftover)));
+    for (const TFireHearing::TCrackleHeard& K : Count.Heard)
+        QVERIFY2(AtGain(K.Gain, 1), qPrintable(QString::number(K.Gain)));
+    qInfo("%zu crackles matched to their clips, %d not, %lld samples unexplained",
+          Count.Heard.size(), Count.Unknown, static_cast<long long>(Count.Leftover));
+
+    // As heard: crackles that stand out, at moments that do not come back with the loop.
+    const std::vector<double> Left = Decimated(C.Left, Start, Heard / 2);
+    const std::vector<double> Right = Decimated(C.Right, Start, Heard / 2);
+    const std::vector<double> Mono = firesound::monoMix(Left, Right);
+    const firesound::CrackleFigures Crackles = firesound::measureCrackles(Mono);
+    const double Recurring =
+        firesound::recurrence(Crackles.onsetSeconds, double(Frames) / firesound::SampleRate);
+    const firesound::SpectrumFigures Spectrum = firesound::measureSpectrum(Mono);
+    const double Correlation = firesound::correlation(Left, Right);
+    const double Loudness = firesound::loudness(Left, Right);
+    QByteArray Bands;
+    for (std::size_t B = 0; B < firesound::BandCount; ++B)
+        Bands += QByteArray::number(Spectrum.bandShareDb[B], 'f', 1) + " ";
+    qInfo("heard: %.2f crackles/s, %.1f %% recur one loop later, bands %sdB, centroid %.0f Hz, "
+          "%.3f L/R correlation, %.1f LUFS at full volume",
+          Crackles.perSecond, 100 * Recurring, Bands.constData(), Spectrum.centroidHz, Correlation,
+          Loudness);
+    for (std::size_t B = 0; B < firesound::BandCount; ++B)
+        QVERIFY2(Spectrum.bandShareDb[B] >= firesound::BandShareLimits[B][0] &&
+                     Spectrum.bandShareDb[B] <= firesound::BandShareLimits[B][1],
+                 Bands.constData());
+    QVERIFY2(Correlation >= 0.2 && Correlation <= 0.7, qPrintable(QString::number(Correlation)));
+    QVERIFY2(Loudness >= -26 && Loudness <= -20, qPrintable(QString::number(Loudness)));
+    QVERIFY2(Crackles.perSecond >= 1 && Crackles.perSecond <= 6,
+             qPrintable(QString::number(Crackles.perSecond)));
+    QVERIFY2(Recurring < 0.3, qPrintable(QString::number(Recurring)));
+    QVERIFY(Spectrum.centroidHz >= 2000 && Spectrum.centroidHz <= 5000);
 }
 
 void TestSound::gainFollowsSliderAndMute() {
-    QList<qsizetype> Marks;
     {
         TShownForm Form(false);
-        ShowWithClock(Form);
-        Stage(Marks, 800);
+        Show(Form);
+        QTest::qWait(800);
+        // Long enough for several crackles at a quarter of the level.
         Form->TrackBarSoundVolume->setValue(25);
-        Stage(Marks, 800);
+        QTest::qWait(3000);
         Form->TrackBarSoundVolume->setValue(1);
-        Stage(Marks, 800);
+        QTest::qWait(800);
         Form->MenuMute->trigger();
-        Stage(Marks, 800);
+        QTest::qWait(800);
         Form->TrackBarSoundVolume->setValue(50);
-        Stage(Marks, 800);
+        QTest::qWait(800);
         Form->MenuMute->trigger();
-        Stage(Marks, 800);
-        Marks << Now();
+        QTest::qWait(800);
+        WaitCaptured();
     }
     const TCapture C = Played();
-    const qsizetype Start = FindStart(C);
-    QVERIFY(Start > 0);
-    const double Expected[] = {1.0, 0.25, 0.01, 0.0, 0.0, 0.5};
-    const TFit Full = Fit(C, Start, Marks[0] + Rate / 4, Marks[1] - Rate / 8);
-    for (int S = 1; S < 6; ++S) {
-        const TFit F = Fit(C, Start, Marks[S] + Rate / 4, Marks[S + 1] - Rate / 8);
+    TFireHearing H{C, FireSound + 44, Frames};
+    QVERIFY(H.FindStart() > 0);
+    const std::vector<TFireHearing::TStage> Stages = H.Stages(qsizetype(C.Left.size()), Rate / 5);
+    // Muted, the slider's move is not heard: five stages, not six.
+    const double Expected[] = {1.0, 0.25, 0.01, 0.0, 0.5};
+    QVERIFY2(Stages.size() == 5, Describe(Stages));
+    const TFireHearing::TStage& Full = Stages[0];
+    for (int S = 0; S < 5; ++S) {
+        const TFireHearing::TStage& Stage = Stages[size_t(S)];
         for (int Ch = 0; Ch < 2; ++Ch)
-            QVERIFY2(std::abs(F.Gain[Ch] / Full.Gain[Ch] - Expected[S]) < 1e-3,
-                     qPrintable(QString("stage %1: %2").arg(S).arg(F.Gain[Ch] / Full.Gain[Ch])));
-        if (Expected[S] == 0)
-            QVERIFY(Silent(C, Marks[S] + Rate / 4, Marks[S + 1] - Rate / 8));
+            QVERIFY2(std::abs(Stage.Gain[Ch] / Full.Gain[Ch] - Expected[S]) < 1e-3,
+                     Describe(Stages));
+        const TFireHearing::TCrackleCount Count = H.Crackles(Stage, FBank, Full.Gain);
+        if (Expected[S] == 0) {
+            // Muted means the crackles too: not a sample off zero.
+            for (qsizetype N = Stage.From; N < Stage.To; ++N)
+                QVERIFY2(C.Left[size_t(N)] == 0 && C.Right[size_t(N)] == 0,
+                         qPrintable(QString("stage %1 heard at %2").arg(S).arg(N)));
+            continue;
+        }
+        if (S == 1)
+            QVERIFY2(Count.Heard.size() >= 3, qPrintable(QString::number(Count.Heard.size())));
+        QVERIFY(Count.Unknown <= 1 + int(Count.Heard.size() / 5));
+        for (const TFireHearing::TCrackleHeard& K : Count.Heard)
+            QVERIFY2(AtGain(K.Gain, Expected[S]),
+                     qPrintable(QString("stage %1: crackle at %2").arg(S).arg(K.Gain)));
     }
 }
 
 void TestSound::inactiveWindowIsSilent() {
-    QList<qsizetype> Marks;
     {
         TShownForm Form(false);
-        ShowWithClock(Form);
-        Stage(Marks, 800);
+        Show(Form);
+        QTest::qWait(800);
         // Another program takes the focus.
         QProcess Other;
         Other.start("xlogo", {});
         QVERIFY(Other.waitForStarted());
         QVERIFY(QTest::qWaitFor([&] { return !Form->isActiveWindow(); }, 5000));
-        Stage(Marks, 800);
+        QTest::qWait(800);
         Other.kill();
         Other.waitForFinished();
         Form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(Form.Form.get()));
-        Stage(Marks, 800);
+        QTest::qWait(800);
         // A box of our own takes it.
         AboutBox->show();
         QVERIFY(QTest::qWaitFor([&] { return !Form->isActiveWindow(); }, 5000));
-        Stage(Marks, 800);
+        QTest::qWait(800);
         AboutBox->hide();
         Form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(Form.Form.get()));
-        Stage(Marks, 800);
-        Marks << Now();
+        QTest::qWait(800);
+        WaitCaptured();
     }
     const TCapture C = Played();
-    const qsizetype Start = FindStart(C);
-    QVERIFY(Start > 0);
+    TFireHearing H{C, FireSound + 44, Frames};
+    QVERIFY(H.FindStart() > 0);
+    const std::vector<TFireHearing::TStage> Stages = H.Stages(qsizetype(C.Left.size()), Rate / 5);
     const double Expected[] = {1.0, 0.0, 1.0, 0.0, 1.0};
-    const TFit Before = Fit(C, Start, Marks[0] + Rate / 4, Marks[1] - Rate / 8);
-    for (int S = 1; S < 5; ++S) {
-        const qsizetype From = Marks[S] + Rate / 4, To = Marks[S + 1] - Rate / 8;
+    QVERIFY2(Stages.size() == 5, Describe(Stages));
+    for (int S = 0; S < 5; ++S) {
+        const TFireHearing::TStage& Stage = Stages[size_t(S)];
         if (Expected[S] == 0) {
-            QVERIFY2(Silent(C, From, To), qPrintable(QString("stage %1 heard").arg(S)));
+            for (qsizetype N = Stage.From; N < Stage.To; ++N)
+                QVERIFY2(C.Left[size_t(N)] == 0 && C.Right[size_t(N)] == 0,
+                         qPrintable(QString("stage %1 heard").arg(S)));
             continue;
         }
-        // Heard again where the loop had got to, not from its start.
-        const TFit F = Fit(C, Start, From, To);
-        QVERIFY2(F.Misfit < 1e-6, qPrintable(QString("stage %1 misfit %2").arg(S).arg(F.Misfit)));
-        QVERIFY(std::abs(F.Gain[0] / Before.Gain[0] - 1) < 1e-3);
+        // Heard again where the loop had got to, not from its start: the bed of the first
+        // stage's alignment explains it all but the crackles.
+        QVERIFY(std::abs(Stage.Gain[0] / Stages[0].Gain[0] - 1) < 1e-3);
+        const TFireHearing::TCrackleCount Count = H.Crackles(Stage, FBank, Stages[0].Gain);
+        QVERIFY2(
+            Count.Leftover < (Stage.To - Stage.From) / 10,
+            qPrintable(QString("stage %1: %2 samples unexplained").arg(S).arg(Count.Leftover)));
     }
+}
+
+void TestSound::stopEndsCracklesToo() {
+    {
+        TShownForm Form(false);
+        Show(Form);
+        QTest::qWait(1000);
+        Form->StopSound(Form->Sound);
+        QVERIFY(!Form->Crackles->Running());
+        for (std::uint32_t Source : Form->Crackles->Sources()) {
+            ALint State = 0;
+            alGetSourcei(Source, AL_SOURCE_STATE, &State);
+            QVERIFY(State != AL_PLAYING);
+        }
+        QTest::qWait(1500);
+        WaitCaptured();
+    }
+    const TCapture C = Played();
+    TFireHearing H{C, FireSound + 44, Frames};
+    const qsizetype Start = H.FindStart();
+    QVERIFY(Start > 0);
+    qsizetype Last = qsizetype(C.Left.size()) - 1;
+    while (Last > 0 && C.Left[size_t(Last)] == 0 && C.Right[size_t(Last)] == 0)
+        --Last;
+    // Sound while it played, then a second and more of nothing: no crackle after the stop.
+    QVERIFY(Last > Start + Rate / 2);
+    QVERIFY2(
+        qsizetype(C.Left.size()) - Last > Rate,
+        qPrintable(QString("%1 silent frames at the end").arg(qsizetype(C.Left.size()) - Last)));
 }
 
 void TestSound::unreadableImageMakesNoSource() {
@@ -250,9 +359,11 @@ void TestSound::unreadableImageMakesNoSource() {
     Form->LoadSound(Other);
     QCOMPARE(Other.SoundBuffer, 0u);
     QCOMPARE(Other.SoundSource, 0u);
-    // The window's own sound is still there; the silent one harms nothing.
+    // The window's own sound is still there; the silent one harms nothing and starts no
+    // crackles.
     QVERIFY(alIsSource(Form->Sound.SoundSource));
     Form->PlaySound(Other);
+    QVERIFY(!Form->Crackles->Running());
     Form->SetSoundGain(Other, 0.5f);
     Form->StopSound(Other);
     QCOMPARE(alGetError(), AL_NO_ERROR);

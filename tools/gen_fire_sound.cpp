@@ -2,12 +2,14 @@
 // RIFF/WAVE image. Everything is derived from a fixed seed: a given toolchain always produces the
 // same bytes.
 //
-// The clip loops forever, so it is built as one period of an endless signal: the noise is
-// periodic, every recursive filter is run over the period until its state repeats, crackles
-// that run past the end continue at the start and the slow level curves are closed circles.
+// The clip is the bed of the sound, hiss, body and roar; the player lays crackles over it live,
+// so that they never come back in the same places. It loops forever, so it is built as one
+// period of an endless signal: the noise is periodic, every recursive filter is run over the
+// period until its state repeats and the slow level curves are closed circles.
 //
 // Usage: gen_fire_sound OUTPUT.cpp [OUTPUT.wav]
 
+#include "CrackleSynth.h"
 #include "FireSoundAnalysis.h"
 
 #include <algorithm>
@@ -32,16 +34,19 @@ constexpr int Rate = firesound::SampleRate;
 constexpr std::size_t Frames = 220399;
 constexpr int Channels = 2;
 constexpr std::uint32_t Seed = 20240917;
-constexpr double TargetPeakDb = -1.5;
 constexpr double Butterworth = std::numbers::sqrt2 / 2.0;
 
-// Mix weights of the layers, each brought to unit power first. The roar carries the most power
-// but sits mostly below 100 Hz, where the ear is least sensitive. The crackle layer is sparse:
-// its peaks are some 30 dB above its power, so a small weight still puts the big snaps about
-// 30 dB above the hiss.
-constexpr double HissWeight = 0.1;
-constexpr double CrackleWeight = 0.08;
-constexpr double LappingWeight = 0.6;
+// Mix weights of the layers, each brought to unit power first, set so that the octaves share
+// the power as they do in real fire: the hiss gives the brightness, body and roar keep it from
+// sounding thin without booming.
+constexpr double HissWeight = 0.6;
+constexpr double BodyWeight = 0.4;
+constexpr double RoarWeight = 0.55;
+// Integrated loudness of the loop, with room left for the live crackles on top.
+constexpr double TargetLoudness = -25.5;
+// How much of the player's output the figures of the sound as heard are taken from.
+constexpr double HeardSeconds = 30.0;
+constexpr std::uint32_t HeardSeed = 7;
 
 constexpr double seconds(double s) {
     return s * Rate;
@@ -122,119 +127,45 @@ Signal loopCurve(Random& rnd, std::size_t points) {
     return s;
 }
 
-double peakOf(const Signal& s) {
-    double peak = 0.0;
-    for (double v : s)
-        peak = std::max(peak, std::abs(v));
-    return peak;
-}
-
 void scale(Signal& s, double gain) {
     for (double& v : s)
         v *= gain;
 }
 
-// Steady hiss with rare loud flare-ups: the level curve goes in at the fourth power.
+// Steady hiss that swells and settles with the flames.
 Signal hiss(const Signal& noise, const Signal& curve) {
-    Signal s = filterLoop(Biquad::highPass(1000.0, Butterworth, Rate), noise);
+    Signal s = filterLoop(Biquad::highPass(1500.0, Butterworth, Rate), noise);
+    s = filterLoop(Biquad::lowPass(9000.0, Butterworth, Rate), s);
     for (std::size_t i = 0; i < Frames; ++i) {
         const double c = curve[i];
-        s[i] *= 0.25 + 0.75 * c * c * c * c;
+        s[i] *= 0.6 + 0.4 * c * c;
     }
     return s;
 }
 
-struct Crackle {
-    std::size_t start;
-    double length; // samples of excitation
-    double centre; // Hz
-    double q;
-    double amplitude;
-    double pan; // 0 = left, 1 = right
-};
-
-Crackle randomCrackle(Random& rnd, bool big) {
-    Crackle c{};
-    c.start = rnd.index(Frames);
-    c.length = seconds(big ? rnd.logUniform(0.001, 0.030) : rnd.logUniform(0.001, 0.010));
-    // Mostly bright snaps, now and then a low pop.
-    c.centre = 100.0 * std::pow(100.0, std::pow(rnd.uniform(), 0.6));
-    c.q = rnd.logUniform(2.0, 8.0);
-    // Low pops are rarer and softer than bright snaps.
-    const double tilt = std::pow(std::min(1.0, c.centre / 1500.0), 0.75);
-    c.amplitude = tilt * (big ? rnd.uniform(0.5, 1.0) : rnd.logUniform(0.02, 0.15));
-    c.pan = rnd.uniform();
-    return c;
+// The body of the flames: noise from a few hundred hertz to about two kilohertz.
+Signal body(const Signal& noise) {
+    Signal s = filterLoop(Biquad::highPass(180.0, Butterworth, Rate), noise);
+    return filterLoop(Biquad::lowPass(1800.0, Butterworth, Rate), s);
 }
 
-std::vector<Crackle> crackleEvents(Random& rnd) {
-    const double duration = static_cast<double>(Frames) / Rate;
-    std::vector<Crackle> events;
-    const auto bigCount = static_cast<std::size_t>(std::lround(2.0 * duration));
-    for (std::size_t e = 0; e < bigCount; ++e) {
-        const Crackle head = randomCrackle(rnd, true);
-        events.push_back(head);
-        // Wood tends to crack in short runs.
-        Crackle echo = head;
-        const int followers = static_cast<int>(rnd.index(3));
-        for (int f = 0; f < followers; ++f) {
-            echo.start =
-                (echo.start + static_cast<std::size_t>(seconds(rnd.uniform(0.008, 0.08)))) % Frames;
-            echo.length = seconds(rnd.logUniform(0.001, 0.015));
-            echo.centre = std::min(10000.0, echo.centre * rnd.uniform(0.7, 1.4));
-            echo.amplitude *= rnd.uniform(0.3, 0.8);
-            echo.pan = std::clamp(echo.pan + rnd.uniform(-0.1, 0.1), 0.0, 1.0);
-            events.push_back(echo);
-        }
-    }
-    const auto smallCount = static_cast<std::size_t>(std::lround(5.0 * duration));
-    for (std::size_t e = 0; e < smallCount; ++e)
-        events.push_back(randomCrackle(rnd, false));
-    return events;
-}
-
-// Each crackle is a decaying noise burst rung through a resonator, scaled to its peak and
-// panned; its ringing is followed until it has died away and wraps past the end of the clip.
-void addCrackle(const Crackle& c, const Signal& noise, Signal& left, Signal& right) {
-    Biquad f = Biquad::bandPass(c.centre, c.q, Rate);
-    const double ring = 12.0 * c.q / (std::numbers::pi * c.centre);
-    const auto total = static_cast<std::size_t>(c.length + std::min(seconds(ring), seconds(1.0)));
-    Signal burst(total);
-    for (std::size_t i = 0; i < total; ++i) {
-        const double t = static_cast<double>(i) / c.length;
-        const double excitation =
-            t < 1.0 ? noise[(c.start + i) % Frames] * (1.0 - t) * (1.0 - t) : 0.0;
-        burst[i] = f.process(excitation);
-    }
-    const double peak = peakOf(burst);
-    if (peak <= 0.0)
-        return;
-    const double gl = c.amplitude / peak * std::cos(c.pan * std::numbers::pi / 2.0);
-    const double gr = c.amplitude / peak * std::sin(c.pan * std::numbers::pi / 2.0);
-    for (std::size_t i = 0; i < total; ++i) {
-        const std::size_t at = (c.start + i) % Frames;
-        left[at] += gl * burst[i];
-        right[at] += gr * burst[i];
-    }
-}
-
-// Low roar: noise narrowed around 30 Hz, driven into a soft clipper, DC taken out again.
-Signal lapping(const Signal& noise) {
-    Signal s = filterLoop(Biquad::bandPass(30.0, 3.0, Rate), noise);
-    s = filterLoop(Biquad::bandPass(30.0, 3.0, Rate), s);
+// Low roar: noise narrowed to the lowest octaves, driven into a soft clipper, DC taken out.
+Signal roar(const Signal& noise) {
+    Signal s = filterLoop(Biquad::lowPass(160.0, Butterworth, Rate), noise);
+    s = filterLoop(Biquad::highPass(30.0, Butterworth, Rate), s);
     double power = 0.0;
     for (double v : s)
         power += v * v;
-    const double drive = 1.5 / std::sqrt(power / Frames);
+    const double drive = 1.2 / std::sqrt(power / Frames);
     for (double& v : s)
         v = std::tanh(drive * v);
-    return filterLoop(Biquad::highPass(12.0, Butterworth, Rate), s);
+    return filterLoop(Biquad::highPass(20.0, Butterworth, Rate), s);
 }
 
 struct Layers {
     std::array<Signal, Channels> hiss;
-    std::array<Signal, Channels> crackles;
-    std::array<Signal, Channels> lapping;
+    std::array<Signal, Channels> body;
+    std::array<Signal, Channels> roar;
 };
 
 Layers synthesize() {
@@ -248,12 +179,10 @@ Layers synthesize() {
     const Signal curve =
         loopCurve(rnd, static_cast<std::size_t>(std::lround(Frames / seconds(0.25))));
     for (int ch = 0; ch < Channels; ++ch) {
-        l.hiss[ch] = hiss(blend(shared, own[ch], 0.2), curve);
-        l.lapping[ch] = lapping(blend(shared, own[ch], 0.5));
-        l.crackles[ch] = Signal(Frames, 0.0);
+        l.hiss[ch] = hiss(blend(shared, own[ch], 0.35), curve);
+        l.body[ch] = body(blend(shared, own[ch], 0.5));
+        l.roar[ch] = roar(blend(shared, own[ch], 0.6));
     }
-    for (const Crackle& c : crackleEvents(rnd))
-        addCrackle(c, shared, l.crackles[0], l.crackles[1]);
 
     // Each layer is brought to unit power so that the mix weights mean what they say.
     const auto normalise = [](std::array<Signal, Channels>& layer) {
@@ -266,8 +195,8 @@ Layers synthesize() {
             scale(s, gain);
     };
     normalise(l.hiss);
-    normalise(l.crackles);
-    normalise(l.lapping);
+    normalise(l.body);
+    normalise(l.roar);
     return l;
 }
 
@@ -277,16 +206,14 @@ std::array<Signal, Channels> mix(const Layers& l) {
         Signal& s = out[ch];
         s.resize(Frames);
         for (std::size_t i = 0; i < Frames; ++i)
-            s[i] = HissWeight * l.hiss[ch][i] + CrackleWeight * l.crackles[ch][i] +
-                   LappingWeight * l.lapping[ch][i];
+            s[i] = HissWeight * l.hiss[ch][i] + BodyWeight * l.body[ch][i] +
+                   RoarWeight * l.roar[ch][i];
         const double mean = firesound::dcOffset(s);
         for (double& v : s)
             v -= mean;
     }
-    double peak = 0.0;
-    for (const Signal& s : out)
-        peak = std::max(peak, firesound::truePeak(s));
-    const double gain = std::pow(10.0, TargetPeakDb / 20.0) / peak;
+    const double gain =
+        std::pow(10.0, (TargetLoudness - firesound::loudness(out[0], out[1])) / 20.0);
     for (Signal& s : out)
         scale(s, gain);
     return out;
@@ -358,10 +285,67 @@ std::string cppSource(const std::vector<unsigned char>& image) {
     return text;
 }
 
+// Prints the spectral, stereo and loudness figures and says whether they hold their limits.
+bool reportMix(const char* name, const Signal& left, const Signal& right) {
+    const Signal mono = firesound::monoMix(left, right);
+    const firesound::SpectrumFigures spectrum = firesound::measureSpectrum(mono);
+    bool ok = true;
+    std::printf("%s: octave band shares", name);
+    for (std::size_t b = 0; b < firesound::BandCount; ++b) {
+        const double share = spectrum.bandShareDb[b];
+        std::printf(" %g-%g Hz %.1f dB;", firesound::BandEdges[b], firesound::BandEdges[b + 1],
+                    share);
+        ok = ok && share >= firesound::BandShareLimits[b][0] &&
+             share <= firesound::BandShareLimits[b][1];
+    }
+    const double correlation = firesound::correlation(left, right);
+    const double lufs = firesound::loudness(left, right);
+    std::printf(" centroid %.0f Hz, L/R correlation %.3f, loudness %.1f LUFS\n",
+                spectrum.centroidHz, correlation, lufs);
+    return ok && spectrum.centroidHz >= 2000.0 && spectrum.centroidHz <= 5000.0 &&
+           correlation >= 0.2 && correlation <= 0.7 && lufs >= -26.0 && lufs <= -20.0;
+}
+
+// The loop played over and over with the player's crackles laid on it, as the player does at
+// full volume, from a fixed seed.
+bool reportHeard(const std::array<Signal, Channels>& loop) {
+    const auto frames = static_cast<std::size_t>(HeardSeconds * Rate);
+    Signal left(frames), right(frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        left[i] = loop[0][i % Frames];
+        right[i] = loop[1][i % Frames];
+    }
+    const std::vector<crackle::TClip> bank = crackle::MakeBank(HeardSeed);
+    crackle::TDice dice(HeardSeed);
+    for (double t = dice.NextInterval(); t < HeardSeconds; t += dice.NextInterval()) {
+        const crackle::TClip& clip = bank[dice.PickClip()];
+        const auto at = static_cast<std::size_t>(t * Rate);
+        for (std::size_t i = 0; i < clip.Frames() && at + i < frames; ++i) {
+            left[at + i] += clip.Samples[2 * i] / 32768.0;
+            right[at + i] += clip.Samples[2 * i + 1] / 32768.0;
+        }
+    }
+    bool ok = reportMix("fire sound as heard", left, right);
+    const firesound::CrackleFigures crackles =
+        firesound::measureCrackles(firesound::monoMix(left, right));
+    const double recurring = firesound::recurrence(crackles.onsetSeconds, Frames / seconds(1.0));
+    double peak = 0.0;
+    for (const Signal* s : {&left, &right})
+        for (double v : *s)
+            peak = std::max(peak, std::abs(v));
+    std::printf("fire sound as heard: %.2f crackles/s, sizes spread %.1f dB, colours spread %.2f "
+                "octaves, %.1f %% recur one loop later, sample peak %.2f dBFS\n",
+                crackles.perSecond, crackles.sizeSpreadDb, crackles.colourSpreadOctaves,
+                100.0 * recurring, firesound::toDecibels(peak));
+    return ok && crackles.perSecond >= 1.0 && crackles.perSecond <= 6.0 && recurring < 0.3 &&
+           peak < 1.0;
+}
+
 // Prints what the loop measures like and says whether it holds its limits.
 bool report(const std::vector<unsigned char>& image) {
     const std::span<const unsigned char> data(image.begin() + 44, image.end());
     bool ok = true;
+    std::array<Signal, Channels> pcm;
     for (int ch = 0; ch < Channels; ++ch) {
         const std::vector<double> s = firesound::pcm16Channel(data, Channels, ch);
         const double peakDb = firesound::toDecibels(firesound::truePeak(s));
@@ -374,8 +358,13 @@ bool report(const std::vector<unsigned char>& image) {
                     seam.highInteriorJump);
         ok = ok && peakDb <= -1.0 && std::abs(dc) < 0.001 && seam.lowBandSeamless() &&
              seam.highBandSeamless();
+        pcm[ch] = s;
     }
-    return ok;
+    ok = reportMix("fire sound loop", pcm[0], pcm[1]) && ok;
+    const firesound::CrackleFigures crackles =
+        firesound::measureCrackles(firesound::monoMix(pcm[0], pcm[1]));
+    std::printf("fire sound loop: %.2f crackles/s of its own\n", crackles.perSecond);
+    return reportHeard(pcm) && ok;
 }
 
 } // namespace

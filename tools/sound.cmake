@@ -5,7 +5,7 @@ add_library(fire_sound_analysis STATIC ${CMAKE_CURRENT_LIST_DIR}/FireSoundAnalys
 target_include_directories(fire_sound_analysis PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 
 add_executable(gen_fire_sound ${CMAKE_CURRENT_LIST_DIR}/gen_fire_sound.cpp)
-target_link_libraries(gen_fire_sound PRIVATE fire_sound_analysis)
+target_link_libraries(gen_fire_sound PRIVATE fire_sound_analysis crackle_synth)
 
 set(EMBERLYN_FIRE_SOUND_SOURCE ${CMAKE_BINARY_DIR}/generated/FireSound.cpp)
 add_custom_command(

@@ -11,6 +11,7 @@
 class QAction;
 class QIODevice;
 class TFlame2D;
+class TCrackles;
 class TIniPropStorage;
 class TOpenGLControl;
 
@@ -90,6 +91,9 @@ public:
     void ApplyVolume();
 
     // Live crackles over the looping bed.
+    bool IsFireSound(TSound Target) const;
+    // Made with the sound's context, deleted before it; none without a device.
+    TCrackles* Crackles = nullptr;
 
     // The sleep timer, and the display kept awake in full screen.
 

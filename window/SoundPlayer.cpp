@@ -2,9 +2,12 @@
 // skipped and the program runs silently.
 #include "FSettings.h"
 
+#include "Crackles.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <QGuiApplication>
+#include <random>
 
 namespace {
 
@@ -30,6 +33,8 @@ void TFormSettings::InitSound() {
         return;
     }
     alcMakeContextCurrent(Context);
+    // Their own generator, seeded afresh each run: the flame's sequence stays as it is.
+    Crackles = new TCrackles(std::random_device{}());
 }
 
 void TFormSettings::LoadSound(TSound& Target) {
@@ -49,19 +54,33 @@ void TFormSettings::LoadSound(TSound& Target) {
     alSourcei(Target.SoundSource, AL_LOOPING, 1);
 }
 
+// The crackles belong to the window's own fire sound and share its fate and its gain.
+bool TFormSettings::IsFireSound(TSound Target) const {
+    return Crackles && Target.SoundSource && Target.SoundSource == Sound.SoundSource;
+}
+
 void TFormSettings::SetSoundGain(TSound Target, float Gain) {
-    if (Target.SoundSource && SoundAvailable())
-        alSourcef(Target.SoundSource, AL_GAIN, Gain);
+    if (!Target.SoundSource || !SoundAvailable())
+        return;
+    alSourcef(Target.SoundSource, AL_GAIN, Gain);
+    if (IsFireSound(Target))
+        Crackles->SetGain(Gain);
 }
 
 void TFormSettings::PlaySound(TSound Target) {
-    if (Target.SoundSource && SoundAvailable())
-        alSourcePlay(Target.SoundSource);
+    if (!Target.SoundSource || !SoundAvailable())
+        return;
+    alSourcePlay(Target.SoundSource);
+    if (IsFireSound(Target))
+        Crackles->Start();
 }
 
 void TFormSettings::StopSound(TSound Target) {
-    if (Target.SoundSource && SoundAvailable())
-        alSourceStop(Target.SoundSource);
+    if (!Target.SoundSource || !SoundAvailable())
+        return;
+    alSourceStop(Target.SoundSource);
+    if (IsFireSound(Target))
+        Crackles->Stop();
 }
 
 void TFormSettings::DoneSound() {
@@ -71,6 +90,8 @@ void TFormSettings::DoneSound() {
     ALCdevice* Device = alcGetContextsDevice(Context);
     // The names die with the context anyway; deleting them first keeps
     // OpenAL from reporting them as leaked.
+    delete Crackles;
+    Crackles = nullptr;
     if (Sound.SoundSource)
         alDeleteSources(1, &Sound.SoundSource);
     if (Sound.SoundBuffer)

@@ -1,0 +1,116 @@
+#include "CrackleSynth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace crackle {
+
+namespace {
+
+// The standard distributions differ between libraries; this keeps the clips the same.
+class TRandom {
+public:
+    explicit TRandom(std::uint32_t Seed) : FEngine(Seed) {}
+    double Uniform() { return static_cast<double>(FEngine()) / 4294967296.0; }
+    double Uniform(double Lo, double Hi) { return Lo + (Hi - Lo) * Uniform(); }
+    double LogUniform(double Lo, double Hi) { return Lo * std::pow(Hi / Lo, Uniform()); }
+
+private:
+    std::mt19937 FEngine;
+};
+
+// A resonator with unity gain at its centre.
+struct TBandPass {
+    double B0, A1, A2;
+    double X1 = 0, X2 = 0, Y1 = 0, Y2 = 0;
+
+    TBandPass(double Freq, double Q) {
+        const double W0 = 2.0 * std::numbers::pi * Freq / Rate;
+        const double Alpha = std::sin(W0) / (2.0 * Q);
+        const double A0 = 1.0 + Alpha;
+        B0 = Alpha / A0;
+        A1 = -2.0 * std::cos(W0) / A0;
+        A2 = (1.0 - Alpha) / A0;
+    }
+    double Process(double X) {
+        const double Y = B0 * (X - X2) - A1 * Y1 - A2 * Y2;
+        X2 = X1;
+        X1 = X;
+        Y2 = Y1;
+        Y1 = Y;
+        return Y;
+    }
+};
+
+TClip MakeClip(TRandom& Rnd, std::size_t Index) {
+    // Many small ticks, a few big pops. Each clip draws its size from its own slice of the
+    // range, so that every bank has the same spread of them.
+    const double Size =
+        std::pow((static_cast<double>(Index) + Rnd.Uniform()) / static_cast<double>(BankSize), 0.9);
+    const double PeakDb = -18.0 + 16.0 * Size;
+    // Bigger pops last longer and now and then ring low; ticks are short and bright.
+    const double Excitation = Rate * Rnd.LogUniform(0.001, 0.003 + 0.010 * Size);
+    const double Centre = Rnd.Uniform() < 0.1 + 0.1 * Size ? Rnd.LogUniform(500.0, 2000.0)
+                                                           : Rnd.LogUniform(2000.0, 9000.0);
+    const double Q = Rnd.LogUniform(2.0, 10.0);
+    const double Overtone = std::min(10000.0, Centre * Rnd.Uniform(1.3, 2.4));
+    const double OvertoneWeight = Rnd.Uniform(0.0, 0.7);
+    const double Ring = 10.0 * Q / (std::numbers::pi * Centre);
+    const auto Frames = static_cast<std::size_t>(Excitation + Rate * std::min(Ring, 0.1));
+    const double Pan = Rnd.Uniform(0.15, 0.85);
+
+    TBandPass Body(Centre, Q), Upper(Overtone, Q);
+    std::vector<double> Mono(Frames);
+    double Peak = 0;
+    for (std::size_t I = 0; I < Frames; ++I) {
+        const double T = static_cast<double>(I) / Excitation;
+        const double Noise = Rnd.Uniform(-1.0, 1.0);
+        const double X = T < 1.0 ? Noise * (1.0 - T) : 0.0;
+        Mono[I] = Body.Process(X) + OvertoneWeight * Upper.Process(X);
+        Peak = std::max(Peak, std::abs(Mono[I]));
+    }
+    // The last 2 ms fade out, so that a clip cut short of its ringing ends without a click.
+    const std::size_t Fade = std::min<std::size_t>(Frames, Rate / 500);
+    for (std::size_t I = 0; I < Fade; ++I)
+        Mono[Frames - 1 - I] *= static_cast<double>(I) / static_cast<double>(Fade);
+
+    const double Gain = Peak > 0 ? std::pow(10.0, PeakDb / 20.0) / Peak : 0.0;
+    const double Left = Gain * std::cos(Pan * std::numbers::pi / 2.0);
+    const double Right = Gain * std::sin(Pan * std::numbers::pi / 2.0);
+    TClip Clip;
+    Clip.Samples.resize(2 * Frames);
+    for (std::size_t I = 0; I < Frames; ++I) {
+        Clip.Samples[2 * I] = static_cast<std::int16_t>(std::lround(32767.0 * Left * Mono[I]));
+        Clip.Samples[2 * I + 1] = static_cast<std::int16_t>(std::lround(32767.0 * Right * Mono[I]));
+    }
+    return Clip;
+}
+
+} // namespace
+
+std::vector<TClip> MakeBank(std::uint32_t Seed) {
+    TRandom Rnd(Seed);
+    std::vector<TClip> Bank;
+    Bank.reserve(BankSize);
+    for (std::size_t I = 0; I < BankSize; ++I)
+        Bank.push_back(MakeClip(Rnd, I));
+    return Bank;
+}
+
+double TDice::Uniform() {
+    return (static_cast<double>(FEngine()) + 0.5) / 4294967296.0;
+}
+
+double TDice::NextInterval() {
+    // Wood tends to crack in short runs.
+    if (Uniform() < 0.2)
+        return 0.03 + 0.09 * Uniform();
+    return -std::log(Uniform()) / (0.8 * MeanRate);
+}
+
+std::size_t TDice::PickClip() {
+    return std::min(BankSize - 1, static_cast<std::size_t>(Uniform() * BankSize));
+}
+
+} // namespace crackle
