@@ -19,6 +19,7 @@ keys alt+h a    # Help, About...
 wait_for about_shown
 keys Return
 wait_for "! about_shown"
+wait_for "[ \"\$(xdotool getwindowfocus)\" = $WINDOW ]"
 keys alt+f q    # Files, Quit
 finish 0
 [ "$(key MenuYellow_Checked)" = 1 ] || fail "Alt+L, Y did not choose yellow"
