@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QMouseEvent>
+#include <utility>
 
 TAboutBox* AboutBox = nullptr;
 
@@ -38,6 +39,8 @@ void TAboutBox::ShowAbout(const QString& Product, const QString& Version, const 
     LabelVersion->adjustSize();
     LabelNotice->setText(OwnershipNotice(QDate::currentDate().year()));
     LabelComments->setText(GLInfo);
+    // A press whose release went astray when the box last closed is over.
+    FLinkPressed = false;
     exec();
 }
 
@@ -50,8 +53,20 @@ void TAboutBox::ButtonOkClick(QObject*) {
 }
 
 bool TAboutBox::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched == Label1 && Event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton)
-        Label1Click(Label1);
+    const QEvent::Type Type = Event->type();
+    if (Watched == Label1 &&
+        (Type == QEvent::MouseButtonPress || Type == QEvent::MouseButtonRelease)) {
+        const auto* Mouse = static_cast<QMouseEvent*>(Event);
+        if (Mouse->button() == Qt::LeftButton) {
+            // A click, as a button takes one: pressed and released over the
+            // link. The release after a press comes here wherever it is.
+            const bool Over = Label1->rect().contains(Mouse->position().toPoint());
+            if (Type == QEvent::MouseButtonPress) {
+                FLinkPressed = Over;
+            } else if (std::exchange(FLinkPressed, false) && Over) {
+                Label1Click(Label1);
+            }
+        }
+    }
     return QDialog::eventFilter(Watched, Event);
 }

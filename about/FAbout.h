@@ -21,6 +21,9 @@ public:
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    bool FLinkPressed = false;
 };
 
 // The one About box, created hidden by the main block.

@@ -1,6 +1,7 @@
 # Installs the program with its desktop entry, icons and AppStream metadata in the freedesktop
-# places, and packs exactly these files into a Debian package. Everything else the build makes
-# (tests, benchmarks, generators) has no install rule and stays out.
+# places, with its manual page, copyright and change log, and packs exactly these files into a
+# Debian package. Everything else the build makes (tests, benchmarks, generators) has no install
+# rule and stays out.
 include(GNUInstallDirs)
 
 set(EMBERLYN_APP_ID org.example.Emberlyn)
@@ -23,6 +24,35 @@ foreach(icon ${icon_files})
   install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/${icon_path} COMPONENT emberlyn)
 endforeach()
 
+# The manual page, and the copyright and change log where Debian keeps them; compressed as
+# Debian wants them, without a time stamp, so that builds are reproducible.
+set(EMBERLYN_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/emberlyn)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" copyright_line "${license}")
+set(EMBERLYN_COPYRIGHT "${CMAKE_MATCH_1}")
+# The licence's own text, without its title and copyright line, as a copyright file's
+# continuation lines: indented, blank lines as " .".
+string(REGEX REPLACE "^[^\n]*\n\n[^\n]*\n\n" "" license_text "${license}")
+string(REGEX REPLACE "\n+$" "" license_text "${license_text}")
+string(REGEX REPLACE "\n\n" "\n.\n" license_text "${license_text}")
+string(REPLACE "\n" "\n " license_text "${license_text}")
+set(EMBERLYN_LICENSE_TEXT " ${license_text}")
+configure_file(${PROJECT_SOURCE_DIR}/assets/debian/copyright.in ${EMBERLYN_GENERATED_DIR}/copyright
+  @ONLY)
+set(doc_gz)
+foreach(doc docs/emberlyn.1 assets/debian/changelog)
+  get_filename_component(name ${doc} NAME)
+  add_custom_command(OUTPUT ${EMBERLYN_GENERATED_DIR}/${name}.gz
+    COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/${doc} > ${EMBERLYN_GENERATED_DIR}/${name}.gz
+    DEPENDS ${PROJECT_SOURCE_DIR}/${doc})
+  list(APPEND doc_gz ${EMBERLYN_GENERATED_DIR}/${name}.gz)
+endforeach()
+add_custom_target(emberlyn_docs ALL DEPENDS ${doc_gz})
+install(FILES ${EMBERLYN_GENERATED_DIR}/emberlyn.1.gz
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT emberlyn)
+install(FILES ${EMBERLYN_GENERATED_DIR}/copyright ${EMBERLYN_GENERATED_DIR}/changelog.gz
+  DESTINATION ${EMBERLYN_DOC_DIR} COMPONENT emberlyn)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME emberlyn)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -34,7 +64,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "sound. The flame's colour, width, decay and burning rate and the sound's\n"
   "volume are set from the menu, and the window can go full screen.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${EMBERLYN_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${EMBERLYN_HOME_URL}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -41,6 +41,10 @@ private slots:
     void noticeEndsWithTheYear();
     void pictureIsOurFlame();
     void menuShowsDriverText();
+    void linkOpensOnlyOnClickOverIt_data();
+    void linkOpensOnlyOnClickOverIt();
+    void closingKeyLeavesFullScreenAlone_data();
+    void closingKeyLeavesFullScreenAlone();
 };
 
 void TestAbout::showsTextsAndClosesWithEnter() {
@@ -135,6 +139,67 @@ void TestAbout::menuShowsDriverText() {
     QVERIFY(Shown.startsWith("Vendor: "));
     QVERIFY(Shown.contains("\r\nVideo: ") && Shown.contains("\r\nOpenGL: "));
     QCOMPARE(Shown, Form->GetGLInfo());
+}
+
+void TestAbout::linkOpensOnlyOnClickOverIt_data() {
+    QTest::addColumn<bool>("PressOnLink");
+    QTest::addColumn<bool>("ReleaseOnLink");
+    QTest::addColumn<Qt::MouseButton>("Button");
+    QTest::addColumn<bool>("Opens");
+    QTest::newRow("click on the link") << true << true << Qt::LeftButton << true;
+    QTest::newRow("pressed on it, released beside it") << true << false << Qt::LeftButton << false;
+    QTest::newRow("pressed beside it, released on it") << false << true << Qt::LeftButton << false;
+    QTest::newRow("right button") << true << true << Qt::RightButton << false;
+}
+
+void TestAbout::linkOpensOnlyOnClickOverIt() {
+    QFETCH(bool, PressOnLink);
+    QFETCH(bool, ReleaseOnLink);
+    QFETCH(Qt::MouseButton, Button);
+    QFETCH(bool, Opens);
+    TShownForm Form;
+    TUrlCatcher Browser;
+    WhileShown(
+        [&] {
+            // Through the dialog's window, which hands the release to the
+            // control the press went to, as the window system does.
+            const QPoint Link =
+                AboutBox->Label1->mapTo(AboutBox, AboutBox->Label1->rect().center());
+            const QPoint Beside = AboutBox->ImageBackground->mapTo(
+                AboutBox, AboutBox->ImageBackground->rect().center());
+            QVERIFY(!AboutBox->Label1->geometry().contains(Beside));
+            QWindow* Window = AboutBox->windowHandle();
+            QTest::mousePress(Window, Button, {}, PressOnLink ? Link : Beside);
+            QTest::mouseRelease(Window, Button, {}, ReleaseOnLink ? Link : Beside);
+        },
+        [] { AboutBox->ButtonOk->click(); });
+    AboutBox->ShowAbout("Emberlyn", "1.0", "");
+    QCOMPARE(Browser.Opened, Opens ? QStringList{HomePageUrl()} : QStringList{});
+}
+
+void TestAbout::closingKeyLeavesFullScreenAlone_data() {
+    QTest::addColumn<int>("Key");
+    QTest::addColumn<bool>("Full");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+    QTest::newRow("Escape in full screen") << int(Qt::Key_Escape) << true;
+    QTest::newRow("Return") << int(Qt::Key_Return) << false;
+}
+
+// The box closes on the key's press; its release then goes to the main
+// window, which never saw the press.
+void TestAbout::closingKeyLeavesFullScreenAlone() {
+    QFETCH(int, Key);
+    QFETCH(bool, Full);
+    TShownForm Form;
+    Form->SetFullScreen(Full);
+    WhileShown([] {}, [Key] { QTest::keyPress(AboutBox->windowHandle(), Qt::Key(Key)); });
+    Form->MenuAbout->trigger();
+    QVERIFY(!AboutBox->isVisible());
+    QTest::keyRelease(Form->windowHandle(), Qt::Key(Key));
+    QCOMPARE(Form->FullScreen, Full);
+    // The next key pressed and released in the window acts again.
+    QTest::keyClick(Form->windowHandle(), Qt::Key_F11);
+    QCOMPARE(Form->FullScreen, !Full);
 }
 
 QTEST_MAIN(TestAbout)

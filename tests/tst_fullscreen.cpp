@@ -68,6 +68,8 @@ private slots:
     void updateCursor_data();
     void updateCursor();
     void cursorHidesAfterFiveSecondsOfFrames();
+    void doubleClickTogglesWithPrimaryButtonOnly_data();
+    void doubleClickTogglesWithPrimaryButtonOnly();
 };
 
 void TestFullScreen::inputsToggleBothWays_data() {
@@ -349,6 +351,35 @@ void TestFullScreen::cursorHidesAfterFiveSecondsOfFrames() {
     Form->FullScreen = false;
     Form->UpdateCursor(true, 0.02f);
     QVERIFY(!ScreenCursorHidden());
+}
+
+void TestFullScreen::doubleClickTogglesWithPrimaryButtonOnly_data() {
+    QTest::addColumn<Qt::MouseButton>("Button");
+    QTest::addColumn<bool>("Toggles");
+    QTest::newRow("left") << Qt::LeftButton << true;
+    QTest::newRow("right") << Qt::RightButton << false;
+    QTest::newRow("middle") << Qt::MiddleButton << false;
+}
+
+void TestFullScreen::doubleClickTogglesWithPrimaryButtonOnly() {
+    QFETCH(Qt::MouseButton, Button);
+    QFETCH(bool, Toggles);
+    TShownForm Form;
+    QVERIFY(QTest::qWaitForWindowActive(Form.Form.get()));
+    // The view did get the double-click; what it does with it is the question.
+    struct TDoubleClicks : QObject {
+        int Count = 0;
+        bool eventFilter(QObject*, QEvent* Event) override {
+            Count += Event->type() == QEvent::MouseButtonDblClick ? 1 : 0;
+            return false;
+        }
+    } DoubleClicks;
+    Form->OpenGLControl->installEventFilter(&DoubleClicks);
+    QTest::mouseDClick(Form->OpenGLControl, Button, {}, QPoint(100, 100));
+    Form->OpenGLControl->removeEventFilter(&DoubleClicks);
+    QCOMPARE(DoubleClicks.Count, 1);
+    QCOMPARE(Form->FullScreen, Toggles);
+    QVERIFY(WaitState(*Form, Toggles));
 }
 
 QTEST_MAIN(TestFullScreen)

@@ -260,8 +260,10 @@ void TOpenGLControl::mouseMoveEvent(QMouseEvent* Event) {
     }
 }
 
-void TOpenGLControl::mouseDoubleClickEvent(QMouseEvent*) {
-    if (OnDblClick)
+void TOpenGLControl::mouseDoubleClickEvent(QMouseEvent* Event) {
+    // The primary button's only; the X server already swaps it for the
+    // left-handed.
+    if (Event->button() == Qt::LeftButton && OnDblClick)
         OnDblClick(this);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 
@@ -142,6 +143,8 @@ private:
     void BindHandlers();
     void SetWindowColor(const QColor& Color);
     QObject* FKeyPreviewTarget = nullptr;
+    // Keys whose press this window saw, by key code; only their release acts.
+    std::bitset<256> FKeysDown;
 };
 
 // The one main window, set by the main block.

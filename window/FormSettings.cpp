@@ -140,11 +140,24 @@ void TFormSettings::mouseMoveEvent(QMouseEvent* Event) {
 }
 
 bool TFormSettings::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched == FKeyPreviewTarget && Event->type() == QEvent::KeyRelease) {
-        auto* KeyEvent = static_cast<QKeyEvent*>(Event);
-        if (!KeyEvent->isAutoRepeat()) {
-            std::uint16_t Key = VirtualKey(KeyEvent->key());
-            FormKeyUp(this, Key, KeyEvent->modifiers());
+    if (Watched == FKeyPreviewTarget) {
+        const QEvent::Type Type = Event->type();
+        if (Type == QEvent::KeyPress || Type == QEvent::KeyRelease) {
+            auto* KeyEvent = static_cast<QKeyEvent*>(Event);
+            if (!KeyEvent->isAutoRepeat()) {
+                std::uint16_t Key = VirtualKey(KeyEvent->key());
+                if (Type == QEvent::KeyPress) {
+                    FKeysDown.set(Key);
+                } else if (FKeysDown.test(Key)) {
+                    // A key pressed elsewhere, say the Escape that closed a
+                    // dialog or a menu, has done its work there.
+                    FKeysDown.reset(Key);
+                    FormKeyUp(this, Key, KeyEvent->modifiers());
+                }
+            }
+        } else if (Type == QEvent::FocusOut) {
+            // Their releases go elsewhere now.
+            FKeysDown.reset();
         }
     }
     return QMainWindow::eventFilter(Watched, Event);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# cmake --install puts the program, its desktop entry, icons and AppStream metadata, and
-# nothing else, where a desktop finds them, and both validators accept them.
+# cmake --install puts the program, its desktop entry, icons, AppStream metadata, manual page,
+# copyright and change log, and nothing else, where a desktop finds them, and both validators
+# accept them.
 # Arguments: the program and the build directory.
 source "$(dirname "$0")/lib.sh"
 BUILD=$2
@@ -13,10 +14,13 @@ DESTDIR=$ROOT cmake --install "$BUILD" --prefix /usr >"$WORK/install.log" 2>&1 |
 
 expected="usr/bin/emberlyn
 usr/share/applications/$ID.desktop
+usr/share/doc/emberlyn/changelog.gz
+usr/share/doc/emberlyn/copyright
 usr/share/icons/hicolor/128x128/apps/$ID.png
 usr/share/icons/hicolor/256x256/apps/$ID.png
 usr/share/icons/hicolor/48x48/apps/$ID.png
 usr/share/icons/hicolor/scalable/apps/$ID.svg
+usr/share/man/man1/emberlyn.1.gz
 usr/share/metainfo/$ID.metainfo.xml"
 installed=$(cd "$ROOT" && find . -type f -printf '%P\n' | LC_ALL=C sort)
 [ "$installed" = "$expected" ] || fail "installed files differ:

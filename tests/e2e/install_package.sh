@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The Debian package holds the program and its desktop files and nothing else, installs with
-# dpkg, and the installed program opens its window under the class its desktop entry names
-# and quits cleanly. The package is removed again however the test ends.
+# The Debian package holds the program, its desktop files, manual page, copyright and change
+# log and nothing else, installs with dpkg, and the installed program opens its window under
+# the class its desktop entry names and quits cleanly. The package is removed again however the
+# test ends.
 # Arguments: the program and the build directory. Needs root; skips (77) otherwise.
 source "$(dirname "$0")/lib.sh"
 BUILD=$2
@@ -50,10 +51,13 @@ deb=$(find "$WORK/package" -maxdepth 1 -name '*.deb')
 
 expected="./usr/bin/emberlyn
 ./usr/share/applications/$ID.desktop
+./usr/share/doc/emberlyn/changelog.gz
+./usr/share/doc/emberlyn/copyright
 ./usr/share/icons/hicolor/128x128/apps/$ID.png
 ./usr/share/icons/hicolor/256x256/apps/$ID.png
 ./usr/share/icons/hicolor/48x48/apps/$ID.png
 ./usr/share/icons/hicolor/scalable/apps/$ID.svg
+./usr/share/man/man1/emberlyn.1.gz
 ./usr/share/metainfo/$ID.metainfo.xml"
 contents=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $NF}' | LC_ALL=C sort)
 [ "$contents" = "$expected" ] || fail "package contents differ:
@@ -62,6 +66,7 @@ $(diff <(echo "$expected") <(echo "$contents"))"
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = emberlyn ] || fail "Package: $(field Package)"
 [ "$(field Version)" = 1.0 ] || fail "Version: $(field Version)"
+[ "$(field Section)" = x11 ] || fail "Section: $(field Section)"
 [ "$(field Maintainer)" = "Emberlyn developers <dev@emberlyn.example.org>" ] ||
   fail "Maintainer: $(field Maintainer)"
 # The libraries come from the binary's own needs; the platform plugin is named by hand.
@@ -75,6 +80,8 @@ INSTALLED=1
 dpkg_locked -i "$deb" >"$WORK/install.log" || { cat "$WORK/install.log" >&2; fail "dpkg -i"; }
 [ "$(dpkg-query -W -f='${db:Status-Status}' emberlyn)" = installed ] || fail "not installed"
 
+# man finds the page the package brought.
+[ "$(man -w emberlyn)" = /usr/share/man/man1/emberlyn.1.gz ] || fail "man does not find emberlyn(1)"
 desktop=/usr/share/applications/$ID.desktop
 wmclass=$(sed -n 's/^StartupWMClass=//p' "$desktop")
 [ -n "$wmclass" ] || fail "$desktop names no StartupWMClass"

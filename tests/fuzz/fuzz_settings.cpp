@@ -196,12 +196,67 @@ void CheckRestore(const QByteArray& Text) {
     Require(Form->State() == Restored, "saved state restores differently");
 }
 
+// The lines of a text, each with its line break, the last perhaps without.
+QByteArrayList RawLines(const QByteArray& Text) {
+    QByteArrayList Lines;
+    qsizetype Start = 0;
+    while (Start < Text.size()) {
+        const qsizetype Break = Text.indexOf('\n', Start);
+        const qsizetype End = Break < 0 ? Text.size() : Break + 1;
+        Lines.append(Text.mid(Start, End - Start));
+        Start = End;
+    }
+    return Lines;
+}
+
+// The text's own line break: that of its first line.
+QByteArray LineBreak(const QByteArray& Text) {
+    const qsizetype Break = Text.indexOf('\n');
+    return Break > 0 && Text[Break - 1] == '\r' ? QByteArray("\r\n") : QByteArray("\n");
+}
+
+// A line that may name one of the stored keys, which the program may rewrite.
+bool MayBeOurs(const QByteArray& Line) {
+    const QString T = QString::fromUtf8(Line).trimmed();
+    const qsizetype Eq = T.indexOf('=');
+    return Eq > 0 && Keys().contains(T.left(Eq).trimmed(), Qt::CaseInsensitive);
+}
+
+// The lines the program does not write come back byte for byte and in
+// order; the lines it writes end as the text's own do. Written holds the
+// exact lines the program wrote, with their line breaks.
+void CheckForeignLines(const QByteArray& Text, const QByteArray& Updated,
+                       const QByteArrayList& Written) {
+    const QByteArrayList Input = RawLines(Text);
+    QByteArrayList Output = RawLines(Updated);
+    for (const QByteArray& Line : Written)
+        Require(Output.contains(Line), "a written line does not end as the text's lines do");
+    QByteArrayList Foreign;
+    for (const QByteArray& Line : Output)
+        if (!Written.contains(Line))
+            Foreign.append(Line);
+    qsizetype Next = 0;
+    for (qsizetype I = 0; I < Input.size(); ++I) {
+        const QByteArray& Line = Input[I];
+        // Only a last line without a break may gain one, when lines follow.
+        const bool Last = I == Input.size() - 1 && !Line.endsWith('\n');
+        if (Next < Foreign.size() &&
+            (Foreign[Next] == Line || (Last && Foreign[Next] == Line + LineBreak(Text)))) {
+            ++Next;
+            continue;
+        }
+        Require(MayBeOurs(Line), "a line the program does not own changed or went");
+    }
+    Require(Next == Foreign.size(), "a line appeared that the program did not write");
+}
+
 void CheckIniFile(const QByteArray& Text) {
     const QStringList InputHeaders = Headers(Text);
     TIniFile Ini(Text);
     const TAnswers Before = Answers(Ini);
 
     const QByteArray Written = Ini.Text();
+    Require(Written == Text, "a text read and written unchanged came back different");
     Require(Headers(Written) == InputHeaders, "writing the text changed its section headers");
     Require(Answers(TIniFile(Written)) == Before, "writing the text changed a stored value");
 
@@ -217,6 +272,12 @@ void CheckIniFile(const QByteArray& Text) {
     }
     const QByteArray Updated = Ini.Text();
     Require(Answers(TIniFile(Updated)) == Expected, "a set value is lost in writing");
+    QByteArrayList Lines;
+    for (qsizetype I = 0; I < Keys().size(); ++I)
+        Lines.append((Keys()[I] + '=' + *Expected[I]).toUtf8() + LineBreak(Text));
+    if (!HadSection)
+        Lines.append(('[' + Section() + ']').toUtf8() + LineBreak(Text));
+    CheckForeignLines(Text, Updated, Lines);
     QStringList ExpectedHeaders = InputHeaders;
     if (!HadSection)
         ExpectedHeaders.append(Section());
