@@ -24,6 +24,29 @@ extern "C" void glXSwapBuffers(Display* Dpy, GLXDrawable Drawable) {
     Real(Dpy, Drawable);
 }
 
+// The CPU path presents its frames as shared-memory images. Declared as
+// libxcb-shm declares it; its header is not needed for one function.
+struct xcb_connection_t;
+struct xcb_void_cookie_t {
+    unsigned int sequence;
+};
+extern "C" xcb_void_cookie_t xcb_shm_put_image(xcb_connection_t* C, uint32_t Drawable, uint32_t Gc,
+                                               uint16_t TotalWidth, uint16_t TotalHeight,
+                                               uint16_t SrcX, uint16_t SrcY, uint16_t SrcWidth,
+                                               uint16_t SrcHeight, int16_t DstX, int16_t DstY,
+                                               uint8_t Depth, uint8_t Format, uint8_t SendEvent,
+                                               uint32_t ShmSeg, uint32_t Offset) {
+    using TPut = xcb_void_cookie_t (*)(xcb_connection_t*, uint32_t, uint32_t, uint16_t, uint16_t,
+                                       uint16_t, uint16_t, uint16_t, uint16_t, int16_t, int16_t,
+                                       uint8_t, uint8_t, uint8_t, uint32_t, uint32_t);
+    // Loaded with Qt's platform plugin, out of reach of RTLD_NEXT.
+    static const auto Real = reinterpret_cast<TPut>(
+        dlsym(dlopen("libxcb-shm.so.0", RTLD_NOW | RTLD_NOLOAD), "xcb_shm_put_image"));
+    ++SwappedFrames;
+    return Real(C, Drawable, Gc, TotalWidth, TotalHeight, SrcX, SrcY, SrcWidth, SrcHeight, DstX,
+                DstY, Depth, Format, SendEvent, ShmSeg, Offset);
+}
+
 class TestWindow : public QObject {
     Q_OBJECT
 
@@ -37,6 +60,7 @@ private slots:
     void slidersAsDesigned();
     void showAppliesTheCheckedColour_data();
     void showAppliesTheCheckedColour();
+    void destroyedWindowGetsNoMoreFrames_data();
     void destroyedWindowGetsNoMoreFrames();
 };
 
@@ -185,9 +209,18 @@ void TestWindow::showAppliesTheCheckedColour() {
     QCOMPARE(Form->Flame->StepsPerSecond(), 110);
 }
 
+void TestWindow::destroyedWindowGetsNoMoreFrames_data() {
+    QTest::addColumn<int>("Renderer");
+    QTest::newRow("OpenGL") << int(TCommandLine::TRenderer::GL);
+    QTest::newRow("CPU") << int(TCommandLine::TRenderer::Software);
+}
+
 void TestWindow::destroyedWindowGetsNoMoreFrames() {
+    QFETCH(int, Renderer);
+    TCommandLine Options;
+    Options.Renderer = static_cast<TCommandLine::TRenderer>(Renderer);
     {
-        TShownForm Form;
+        TShownForm Form(true, Options);
         const long Before = SwappedFrames.load();
         QVERIFY(QTest::qWaitFor([&] { return SwappedFrames.load() > Before + 5; }, 10000));
     }
