@@ -12,6 +12,7 @@ class QIODevice;
 class TFlame2D;
 class TIniPropStorage;
 class TOpenGLControl;
+class TScreenSaverTarget;
 
 // The two OpenAL object names of the fire sound.
 struct TSound {
@@ -95,6 +96,10 @@ public:
     // Presenting the picture without OpenGL.
 
     // Screensaver mode.
+    // Draws the fire into the window the saver handed over, without ever
+    // showing this window; the target must outlive the form's view.
+    void StartScreenSaver(TScreenSaverTarget& Target);
+    void FitScreenSaver(QSize Size);
 
     void SetColor(std::int32_t Index);
     void HidePanels();
