@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -83,8 +84,14 @@ int main(int Argc, char** Argv) {
         break;
     }
 
-    if (Parsed.Options.ScreenSaver())
-        return RunScreenSaver(Argc, Argv, Parsed.Options);
+    if (Parsed.Options.ScreenSaver()) {
+        const int Result = RunScreenSaver(Argc, Argv, Parsed.Options);
+        // The saver waits for the program to end before it shows the desktop
+        // again; the libraries' own finalizers (the GL driver's above all)
+        // take longer than the whole teardown and have nothing to keep.
+        std::fflush(nullptr);
+        _exit(Result);
+    }
     PreferX11();
     // Qt aborts with a core dump when it finds no display; say it plainly.
     if (!DisplayAvailable()) {

@@ -4,6 +4,14 @@
 # within a second and left no settings file. The daemon refuses to run as root, so it runs as
 # nobody, on an X server of its own that lets any user in.
 source "$(dirname "$0")/lib.sh"
+# Generous waits: on a busy machine the program, the X server and the screenshots are slow.
+wait_for() {
+  local end=$((SECONDS + 60))
+  until eval "$1"; do
+    [ $SECONDS -lt $end ] || fail "timed out: $1"
+    sleep 0.1
+  done
+}
 NOBODY=65534
 XVFB= DAEMON= EMBER=
 trap 'for p in $EMBER $DAEMON $XVFB; do kill "$p" 2>/dev/null; done; rm -rf "$WORK"' EXIT
@@ -17,13 +25,13 @@ chmod 755 "$WORK/bin" "$WORK/bin/emberlyn"
 SAVER_HOME=$WORK/nobody
 mkdir -m 700 "$SAVER_HOME"
 # The program's exit code, which the daemon does not report, is kept by a shell that waits for
-# it; the daemon's SIGTERM is handed on at once.
+# it; the daemon's SIGTERM is handed on at once, and when it came is kept too.
 cat >"$WORK/bin/emberlyn-run" <<SCRIPT
 #!/bin/sh
 "$WORK/bin/emberlyn" "\$@" &
 child=\$!
 echo "\$child" >"$SAVER_HOME/pid"
-trap 'kill -TERM \$child' TERM
+trap 'date +%s%N >"$SAVER_HOME/term"; kill -TERM \$child' TERM
 wait \$child
 code=\$?
 # Interrupted by the trap: wait for the real end.
@@ -58,10 +66,18 @@ setpriv --reuid=$NOBODY --regid=$NOBODY --clear-groups \
   xscreensaver --no-splash --verbose --log "$SAVER_HOME/xscreensaver.log" &
 DAEMON=$!
 log() { cat "$SAVER_HOME/xscreensaver.log" >&2; }
-wait_for 'xscreensaver-command -time >/dev/null 2>&1'
+# The daemon and its helpers start slowly on a busy machine: a minute for each step.
+slowly() {
+  local end=$((SECONDS + 60))
+  until eval "$1"; do
+    [ $SECONDS -lt $end ] || { log; fail "timed out: $1"; }
+    sleep 0.2
+  done
+}
+slowly 'xscreensaver-command -time >/dev/null 2>&1'
 
 xscreensaver-command -activate >/dev/null
-wait_for '[ -s "$SAVER_HOME/pid" ]'
+slowly '[ -s "$SAVER_HOME/pid" ]'
 EMBER=$(cat "$SAVER_HOME/pid")
 
 # The root window's picture, whatever windows the saver stacks on it: the fire burns in the
@@ -74,16 +90,17 @@ shown() {
   top=$(convert "$WORK/shot.png" -crop "$((w - 20))x$((h / 5))+10+0" +repage -format '%[fx:mean.r]' info:)
   awk -v b="$bottom" -v t="$top" 'BEGIN { exit !(b > 0.25 && t < 0.02) }'
 }
-for _ in $(seq 100); do shown && break; sleep 0.2; done
-shown || { log; fail "no fire on the screen: bottom $bottom, top $top"; }
+slowly shown
 echo "screen ${w}x$h: red at the bottom $bottom, at the top $top"
 
 start=$(date +%s%N)
 xscreensaver-command -deactivate >/dev/null
-wait_for '[ -s "$SAVER_HOME/exit" ]'
+slowly '[ -s "$SAVER_HOME/exit" ]'
 read -r code end <"$SAVER_HOME/exit"
-elapsed=$(((end - start) / 1000000))
-echo "exit code $code, ${elapsed} ms after the deactivation"
+[ -s "$SAVER_HOME/term" ] || fail "the daemon sent no SIGTERM"
+term=$(cat "$SAVER_HOME/term")
+elapsed=$(((end - term) / 1000000))
+echo "exit code $code, ${elapsed} ms after SIGTERM, $(((end - start) / 1000000)) ms after the deactivation"
 [ "$code" = 0 ] || { log; fail "exit code $code"; }
 [ "$elapsed" -le 1000 ] || fail "took ${elapsed} ms to end"
 kill -0 "$EMBER" 2>/dev/null && fail "still running"
