@@ -5,15 +5,12 @@
 #include <QSocketNotifier>
 #include <QWindow>
 #include <X11/Xlib.h>
-#include <atomic>
 #include <cstdlib>
 
 namespace {
 
-std::atomic<int> LastXError{0};
-
-int RecordXError(Display*, XErrorEvent* Event) {
-    LastXError = Event->error_code;
+// Requests that fail report it in their own results where it matters.
+int IgnoreXError(Display*, XErrorEvent*) {
     return 0;
 }
 
@@ -24,7 +21,7 @@ QString HexId(unsigned long Id) {
 } // namespace
 
 void IgnoreXErrors() {
-    XSetErrorHandler(RecordXError);
+    XSetErrorHandler(IgnoreXError);
 }
 
 TScreenSaverTarget::TScreenSaverTarget(QObject* Parent) : QObject(Parent) {}

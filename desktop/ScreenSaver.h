@@ -52,5 +52,5 @@ private:
 };
 
 // X errors (a window that vanished under a request) are expected while a
-// screensaver tears its windows down; they are counted, never fatal.
+// screensaver tears its windows down; they are never fatal.
 void IgnoreXErrors();
