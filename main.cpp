@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "FAbout.h"
 #include "FSettings.h"
+#include "ScreenSaver.h"
 #include "TerminationSignals.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +37,32 @@ void PreferX11() {
         setenv("QT_QPA_PLATFORM", "xcb", 1);
 }
 
+// The fire drawn into a window a screensaver hands over, until the saver
+// ends it by a signal or by destroying the window. Nothing is saved.
+int RunScreenSaver(int Argc, char** Argv, const TCommandLine& Options) {
+    // Savers may stop a program the moment it starts.
+    CatchTerminationSignals();
+    // The window handed over is an X11 window, whatever the session is.
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    auto Target = std::make_unique<TScreenSaverTarget>();
+    if (!Target->Open(Options.WindowId)) {
+        std::fprintf(stderr, "emberlyn: %s\n", Target->Error().toLocal8Bit().constData());
+        return 1;
+    }
+    QApplication Application(Argc, Argv);
+    Target->Watch();
+    FormSettings = new TFormSettings(Options);
+    QuitOnTerminationSignals(FormSettings);
+    FormSettings->StartScreenSaver(*Target);
+    const int Result = Application.exec();
+    // The view leaves the target's window before the target goes, and the
+    // target before the application.
+    delete FormSettings;
+    FormSettings = nullptr;
+    Target.reset();
+    return Result;
+}
+
 } // namespace
 
 int main(int Argc, char** Argv) {
@@ -55,6 +84,14 @@ int main(int Argc, char** Argv) {
         break;
     }
 
+    if (Parsed.Options.ScreenSaver()) {
+        const int Result = RunScreenSaver(Argc, Argv, Parsed.Options);
+        // The saver waits for the program to end before it shows the desktop
+        // again; the libraries' own finalizers (the GL driver's above all)
+        // take longer than the whole teardown and have nothing to keep.
+        std::fflush(nullptr);
+        _exit(Result);
+    }
     PreferX11();
     // Qt aborts with a core dump when it finds no display; say it plainly.
     if (!DisplayAvailable()) {

@@ -11,6 +11,12 @@ install(TARGETS emberlyn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT e
 install(FILES ${PROJECT_SOURCE_DIR}/assets/${EMBERLYN_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT emberlyn)
 
+# For XScreenSaver, and for the MATE and Xfce screensavers that follow its convention.
+install(FILES ${PROJECT_SOURCE_DIR}/assets/screensaver/emberlyn.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config COMPONENT emberlyn)
+install(FILES ${PROJECT_SOURCE_DIR}/assets/screensaver/emberlyn.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers COMPONENT emberlyn)
+
 configure_file(${PROJECT_SOURCE_DIR}/assets/${EMBERLYN_APP_ID}.metainfo.xml.in
   ${EMBERLYN_GENERATED_DIR}/${EMBERLYN_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${EMBERLYN_GENERATED_DIR}/${EMBERLYN_APP_ID}.metainfo.xml

@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 #include <QWidget>
 #include <csignal>
+#include <functional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,24 +18,44 @@ void OnSignal(int) {
     [[maybe_unused]] const ssize_t Written = write(SignalPipe[0], &Byte, 1);
 }
 
-} // namespace
-
-void CloseOnTerminationSignals(QWidget* Window) {
-    if (SignalPipe[0] < 0 && socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0)
+void OnTerminationSignals(QObject* Context, std::function<void()> Action) {
+    CatchTerminationSignals();
+    if (SignalPipe[1] < 0)
         return;
-    auto* Notifier = new QSocketNotifier(SignalPipe[1], QSocketNotifier::Read, Window);
-    QObject::connect(Notifier, &QSocketNotifier::activated, Window, [Window] {
+    auto* Notifier = new QSocketNotifier(SignalPipe[1], QSocketNotifier::Read, Context);
+    QObject::connect(Notifier, &QSocketNotifier::activated, Context, [Action = std::move(Action)] {
         char Byte;
         [[maybe_unused]] const ssize_t Read = read(SignalPipe[1], &Byte, 1);
-        // A modal box would hold the program open behind the closed window.
-        if (QWidget* Modal = QApplication::activeModalWidget())
-            Modal->close();
-        Window->close();
+        Action();
     });
+}
+
+} // namespace
+
+void CatchTerminationSignals() {
+    if (SignalPipe[0] >= 0)
+        return;
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0) {
+        SignalPipe[0] = SignalPipe[1] = -1;
+        return;
+    }
     struct sigaction Action = {};
     Action.sa_handler = OnSignal;
     sigemptyset(&Action.sa_mask);
     Action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &Action, nullptr);
     sigaction(SIGINT, &Action, nullptr);
+}
+
+void CloseOnTerminationSignals(QWidget* Window) {
+    OnTerminationSignals(Window, [Window] {
+        // A modal box would hold the program open behind the closed window.
+        if (QWidget* Modal = QApplication::activeModalWidget())
+            Modal->close();
+        Window->close();
+    });
+}
+
+void QuitOnTerminationSignals(QObject* Context) {
+    OnTerminationSignals(Context, [] { QCoreApplication::exit(0); });
 }

@@ -15,6 +15,7 @@ class TFlame2D;
 class TCrackles;
 class TIniPropStorage;
 class TOpenGLControl;
+class TScreenSaverTarget;
 
 // The two OpenAL object names of the fire sound.
 struct TSound {
@@ -107,6 +108,10 @@ public:
     QString GLInfo;
 
     // Screensaver mode.
+    // Draws the fire into the window the saver handed over, without ever
+    // showing this window; the target must outlive the form's view.
+    void StartScreenSaver(TScreenSaverTarget& Target);
+    void FitScreenSaver(QSize Size);
 
     void SetColor(std::int32_t Index);
     void HidePanels();

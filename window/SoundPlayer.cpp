@@ -115,9 +115,14 @@ void TFormSettings::TrackBarSoundVolumeChange(QObject*) {
 }
 
 void TFormSettings::FormActivate(QObject*) {
+    // A screensaver is never the active program; its gain is fixed at start.
+    if (LaunchOptions.ScreenSaver())
+        return;
     ApplyVolume();
 }
 
 void TFormSettings::FormDeactivate(QObject*) {
+    if (LaunchOptions.ScreenSaver())
+        return;
     SetSoundGain(Sound, 0.0f);
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# cmake --install puts the program, its desktop entry, icons, AppStream metadata, manual page,
-# copyright and change log, and nothing else, where a desktop finds them, and both validators
-# accept them.
+# cmake --install puts the program, its desktop entry, icons, AppStream metadata, screensaver
+# descriptions, manual page, copyright and change log, and nothing else, where a desktop finds
+# them, and the validators accept them.
 # Arguments: the program and the build directory.
 source "$(dirname "$0")/lib.sh"
 BUILD=$2
@@ -14,6 +14,7 @@ DESTDIR=$ROOT cmake --install "$BUILD" --prefix /usr >"$WORK/install.log" 2>&1 |
 
 expected="usr/bin/emberlyn
 usr/share/applications/$ID.desktop
+usr/share/applications/screensavers/emberlyn.desktop
 usr/share/doc/emberlyn/changelog.gz
 usr/share/doc/emberlyn/copyright
 usr/share/icons/hicolor/128x128/apps/$ID.png
@@ -21,7 +22,8 @@ usr/share/icons/hicolor/256x256/apps/$ID.png
 usr/share/icons/hicolor/48x48/apps/$ID.png
 usr/share/icons/hicolor/scalable/apps/$ID.svg
 usr/share/man/man1/emberlyn.1.gz
-usr/share/metainfo/$ID.metainfo.xml"
+usr/share/metainfo/$ID.metainfo.xml
+usr/share/xscreensaver/config/emberlyn.xml"
 installed=$(cd "$ROOT" && find . -type f -printf '%P\n' | LC_ALL=C sort)
 [ "$installed" = "$expected" ] || fail "installed files differ:
 $(diff <(echo "$expected") <(echo "$installed"))"
@@ -69,3 +71,32 @@ got=$(identify -format '%m' "$WORK/embedded.png") || fail "the embedded picture 
 read -r r b top < <(red_fire "$WORK/embedded.png")
 awk -v r="$r" -v b="$b" -v t="$top" 'BEGIN { exit !(r > 0.05 && r > 3 * b && t > 0.9) }' ||
   fail "the scalable icon shows no red fire"
+
+# The screensaver entry: a reserved category, shown only where a screensaver looks for it. Like
+# every screensaver's entry it has no main category, the one thing the validator hints at.
+saver=$SHARE/applications/screensavers/emberlyn.desktop
+out=$(desktop-file-validate --no-hints "$saver" 2>&1) || fail "desktop-file-validate: $out"
+[ -z "$out" ] || fail "desktop-file-validate: $out"
+saver_entry() { sed -n "s/^$1=//p" "$saver"; }
+[ "$(saver_entry Exec)" = "emberlyn --root" ] || fail "screensaver Exec=$(saver_entry Exec)"
+[ "$(saver_entry Categories)" = "Screensaver;" ] || fail "Categories=$(saver_entry Categories)"
+[ "$(saver_entry Icon)" = "$ID" ] || fail "screensaver Icon=$(saver_entry Icon)"
+
+# XScreenSaver's settings description: well formed, and what its settings dialog reads.
+config=$SHARE/xscreensaver/config/emberlyn.xml
+xmllint --noout "$config" || fail "xmllint $config"
+xpath() { xmllint --xpath "$1" "$config" 2>/dev/null; }
+[ "$(xpath 'string(/screensaver/@name)')" = emberlyn ] || fail "screensaver name"
+[ "$(xpath 'string(/screensaver/@_label)')" = Emberlyn ] || fail "screensaver label"
+[ "$(xpath 'string(/screensaver/command/@arg)')" = --root ] || fail "no --root command"
+[ -n "$(xpath 'normalize-space(/screensaver/_description)')" ] || fail "no description"
+# Each control's argument is one the program takes: the real program, with no display to reach,
+# gets past the command line to say so (a refused argument ends it before, with code 2).
+args=$(xpath '//@arg | //@arg-set' | sed -E 's/^ *arg(-set)?="([^"]*)"$/\2/' | sed 's/%/30/')
+[ "$(echo "$args" | grep -c .)" -ge 3 ] || fail "too few settings: $args"
+while read -r arg; do
+  # shellcheck disable=SC2086 # an argument and its value
+  code=0
+  out=$(DISPLAY= QT_QPA_PLATFORM= "$ROOT/usr/bin/emberlyn" $arg 2>&1) || code=$?
+  [ "$code" = 1 ] && grep -q display <<<"$out" || fail "the program refuses '$arg' ($code): $out"
+done <<<"$args"

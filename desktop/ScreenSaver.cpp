@@ -1,0 +1,94 @@
+#include "ScreenSaver.h"
+
+#include "CommandLine.h"
+
+#include <QSocketNotifier>
+#include <QWindow>
+#include <X11/Xlib.h>
+#include <cstdlib>
+
+namespace {
+
+// Requests that fail report it in their own results where it matters.
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+QString HexId(unsigned long Id) {
+    return QStringLiteral("0x") + QString::number(Id, 16);
+}
+
+} // namespace
+
+void IgnoreXErrors() {
+    XSetErrorHandler(IgnoreXError);
+}
+
+TScreenSaverTarget::TScreenSaverTarget(QObject* Parent) : QObject(Parent) {}
+
+TScreenSaverTarget::~TScreenSaverTarget() {
+    delete FNotifier;
+    if (FDisplay)
+        XCloseDisplay(FDisplay);
+}
+
+bool TScreenSaverTarget::Fail(const QString& Error) {
+    FError = Error;
+    return false;
+}
+
+bool TScreenSaverTarget::Open(std::optional<unsigned long> WindowId) {
+    IgnoreXErrors();
+    FDisplay = XOpenDisplay(nullptr);
+    if (!FDisplay)
+        return Fail(QStringLiteral("cannot open the X display"));
+    if (WindowId) {
+        FWindowId = *WindowId;
+    } else if (const QString Env = qEnvironmentVariable("XSCREENSAVER_WINDOW"); !Env.isEmpty()) {
+        const std::optional<unsigned long> Id = ParseWindowId(Env);
+        if (!Id)
+            return Fail(QStringLiteral("XSCREENSAVER_WINDOW '%1' is no window id").arg(Env));
+        FWindowId = *Id;
+    } else {
+        FWindowId = DefaultRootWindow(FDisplay);
+    }
+
+    // Selected before the size is read, so no change slips in between; a
+    // window gone by then fails the read.
+    XSelectInput(FDisplay, FWindowId, StructureNotifyMask);
+    XWindowAttributes Attributes;
+    if (!XGetWindowAttributes(FDisplay, FWindowId, &Attributes))
+        return Fail(QStringLiteral("no window %1 on the display").arg(HexId(FWindowId)));
+    FRoot = Attributes.root == FWindowId;
+    FSize = QSize(Attributes.width, Attributes.height);
+
+    return true;
+}
+
+void TScreenSaverTarget::Watch() {
+    // Qt sets a handler of its own when it connects.
+    IgnoreXErrors();
+    FWindow.reset(QWindow::fromWinId(FWindowId));
+    FNotifier = new QSocketNotifier(ConnectionNumber(FDisplay), QSocketNotifier::Read);
+    connect(FNotifier, &QSocketNotifier::activated, this, &TScreenSaverTarget::ProcessEvents);
+    // The attribute request may have read events into the queue already.
+    QMetaObject::invokeMethod(this, &TScreenSaverTarget::ProcessEvents, Qt::QueuedConnection);
+}
+
+void TScreenSaverTarget::ProcessEvents() {
+    while (XPending(FDisplay)) {
+        XEvent Event;
+        XNextEvent(FDisplay, &Event);
+        if (Event.type == ConfigureNotify && Event.xconfigure.window == FWindowId) {
+            const QSize Size(Event.xconfigure.width, Event.xconfigure.height);
+            if (Size != FSize) {
+                FSize = Size;
+                emit Resized(Size);
+            }
+        } else if (Event.type == DestroyNotify && Event.xdestroywindow.window == FWindowId) {
+            FNotifier->setEnabled(false);
+            emit Destroyed();
+            return;
+        }
+    }
+}

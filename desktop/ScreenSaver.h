@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QSocketNotifier;
+class QWindow;
+struct _XDisplay;
+
+// The X window a screensaver hands over, watched on a connection of its own
+// so its size and its end are known whatever Qt selects on it.
+class TScreenSaverTarget : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TScreenSaverTarget(QObject* Parent = nullptr);
+    ~TScreenSaverTarget() override;
+
+    // Finds the window: the id given, else $XSCREENSAVER_WINDOW, else the
+    // root window. False, with Error() saying why, when there is none.
+    // Needs no application object, so a wrong id costs no start-up.
+    bool Open(std::optional<unsigned long> WindowId);
+    // Starts reporting changes and makes Window(); needs the application.
+    void Watch();
+
+    unsigned long WindowId() const { return FWindowId; }
+    bool IsRoot() const { return FRoot; }
+    // In device pixels.
+    QSize Size() const { return FSize; }
+    QString Error() const { return FError; }
+    // The window as Qt sees it; children placed in it are deleted with it.
+    QWindow* Window() const { return FWindow.get(); }
+
+signals:
+    void Resized(QSize Size);
+    void Destroyed();
+
+private:
+    bool Fail(const QString& Error);
+    void ProcessEvents();
+
+    _XDisplay* FDisplay = nullptr;
+    QSocketNotifier* FNotifier = nullptr;
+    std::unique_ptr<QWindow> FWindow;
+    unsigned long FWindowId = 0;
+    bool FRoot = false;
+    QSize FSize;
+    QString FError;
+};
+
+// X errors (a window that vanished under a request) are expected while a
+// screensaver tears its windows down; they are never fatal.
+void IgnoreXErrors();

@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# Screensaver mode drawing into a window another program owns: the fire fills it, follows its
+# size, reads the user's colour, writes nothing; the window's end, SIGTERM, a window that is not
+# there and the root window itself.
+source "$(dirname "$0")/lib.sh"
+# Generous waits: on a busy machine the program, the X server and the screenshots are slow.
+wait_for() {
+  local end=$((SECONDS + 60))
+  until eval "$1"; do
+    [ $SECONDS -lt $end ] || fail "timed out: $1"
+    sleep 0.1
+  done
+}
+SETTINGS=$HOME/.emberlyn
+HOST_PID=
+trap '[ -n "$PID" ] && kill -9 "$PID" 2>/dev/null; [ -n "$HOST_PID" ] && kill "$HOST_PID" 2>/dev/null
+  rm -rf "$WORK"' EXIT
+
+# A window of another client, managed by the window manager like any: xlogo's.
+host() {
+  xlogo -title "saver host" -geometry "$1+60+60" >/dev/null 2>&1 &
+  HOST_PID=$!
+  HOST=
+  wait_for 'HOST=$(xdotool search --onlyvisible --name "^saver host$" 2>/dev/null | head -n1); [ -n "$HOST" ]'
+  OWN=$(own "$HOST")
+}
+
+saver() {
+  "$PROGRAM" "$@" >"$WORK/out.log" 2>&1 &
+  PID=$!
+}
+
+# "ID WxH+X+Y" of each child of a window, but for those in OWN: the window's own ones.
+children() {
+  xwininfo -children -id "$1" | awk -v own=" $OWN " '$1 ~ /^0x/ && index(own, " " $1 " ") == 0 {
+    print $1, $(NF-1) }'
+}
+own() { OWN= children "$1" | awk '{ printf "%s ", $1 }'; }
+
+# The view placed in the window at 0,0 with its size; VIEW is its id.
+placed() {
+  local size
+  size=$(xwininfo -id "$1" | awk '/Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h}')
+  VIEW=$(children "$1" | awk -v g="$size+0+0" '$2 == g { print $1 }' | head -n1)
+  [ -n "$VIEW" ]
+}
+
+# Mean of a channel over part WxH+X+Y of a window.
+mean_of() {
+  import -window "$1" "$WORK/shot.png" 2>/dev/null &&
+    convert "$WORK/shot.png" -crop "$2" +repage -format "%[fx:mean.$3]" info:
+}
+
+# The flame burns in the bottom of the window and never reaches its top fifth (the top 30 % of
+# the field is never drawn): waited for, since the fire needs a moment to rise.
+burning() {
+  local w=$2 h=$3
+  bottom=$(mean_of "$1" "$((w - 20))x$((h * 15 / 100))+10+$((h * 80 / 100))" red) || return 1
+  top=$(mean_of "$1" "$((w - 20))x$((h / 5))+10+0" red) || return 1
+  awk -v b="$bottom" -v t="$top" 'BEGIN { exit !(b > 0.25 && t < 0.02) }'
+}
+
+# Waits for the program to end by itself; ELAPSED is how long it took in milliseconds.
+ended() {
+  local start=$1 code=0
+  for _ in $(seq 500); do kill -0 "$PID" 2>/dev/null || break; sleep 0.02; done
+  ELAPSED=$((($(date +%s%N) - start) / 1000000))
+  kill -0 "$PID" 2>/dev/null && fail "the program did not end"
+  wait "$PID" || code=$?
+  PID=
+  [ "$code" = 0 ] || { cat "$WORK/out.log" >&2; fail "exit code $code"; }
+}
+
+# The user's own fire: yellow. Its palette never has green below 0.6 of red, where a red fire's
+# cooler half is red alone: among lit pixels, half of a red fire's are redder than that.
+printf '[TApplication.FormSettings]\nMenuRed_Checked=0\nMenuYellow_Checked=1\n' >"$SETTINGS"
+cp "$SETTINGS" "$WORK/settings.before"
+
+host 400x300
+saver --window-id "$HOST"
+wait_for 'placed "$HOST"'
+wait_for 'burning "$HOST" 400 300'
+echo "400x300: red at the bottom $bottom, at the top $top"
+import -window "$HOST" "$WORK/shot.png"
+share() { convert "$WORK/shot.png" -fx "$1" -format '%[fx:mean]' info:; }
+lit=$(share 'r > 0.08')
+reddish=$(share 'r > 0.08 && g < 0.4 * r')
+echo "yellow fire: lit $lit, of which red alone $reddish"
+awk -v l="$lit" -v r="$reddish" 'BEGIN { exit !(l > 0.05 && r < 0.05 * l) }' ||
+  fail "not the user's yellow fire"
+
+# It follows the window's size, and fills it again.
+xdotool windowsize "$HOST" 640 480
+wait_for 'placed "$HOST" && children "$HOST" | grep -q " 640x480+0+0$"'
+wait_for 'burning "$HOST" 640 480'
+echo "640x480: red at the bottom $bottom, at the top $top"
+xdotool windowsize "$HOST" 320 200
+wait_for 'children "$HOST" | grep -q " 320x200+0+0$"'
+wait_for 'burning "$HOST" 320 200'
+
+# The window's end is the program's.
+start=$(date +%s%N)
+kill "$HOST_PID"
+wait "$HOST_PID" 2>/dev/null || true
+HOST_PID=
+ended "$start"
+echo "ended ${ELAPSED} ms after its window"
+cmp -s "$SETTINGS" "$WORK/settings.before" || fail "the settings file changed"
+
+# SIGTERM ends it with 0 within a second, and with no settings file, none is written. The id
+# comes from $XSCREENSAVER_WINDOW in hexadecimal, as XScreenSaver hands it over.
+rm "$SETTINGS"
+host 300x200
+XSCREENSAVER_WINDOW=$(printf '0x%x' "$HOST") saver -root
+wait_for 'placed "$HOST"'
+wait_for 'burning "$HOST" 300 200'
+start=$(date +%s%N)
+kill -TERM "$PID"
+ended "$start"
+echo "ended ${ELAPSED} ms after SIGTERM"
+[ "$ELAPSED" -le 1000 ] || fail "SIGTERM took ${ELAPSED} ms"
+[ ! -e "$SETTINGS" ] || fail "a settings file was written"
+[ -z "$(children "$HOST")" ] || fail "the view stayed in the window"
+
+# A window id that names no window: one line, exit code 1; the same for the environment's.
+missing=$(printf '0x%x' $((HOST + 0x3ff)))
+xwininfo -id "$missing" >/dev/null 2>&1 && fail "window $missing exists"
+for how in option environment; do
+  code=0
+  if [ $how = option ]; then "$PROGRAM" --window-id "$missing" >"$WORK/out" 2>"$WORK/err" || code=$?
+  else XSCREENSAVER_WINDOW=$missing "$PROGRAM" --root >"$WORK/out" 2>"$WORK/err" || code=$?; fi
+  [ "$code" = 1 ] || fail "missing window by $how: exit code $code"
+  [ "$(wc -l <"$WORK/err")" = 1 ] || fail "missing window by $how: $(cat "$WORK/err")"
+  grep -qF "$missing" "$WORK/err" || fail "the message does not name $missing: $(cat "$WORK/err")"
+done
+kill "$HOST_PID"
+wait "$HOST_PID" 2>/dev/null || true
+HOST_PID=
+
+# The root window itself: the view covers it below every other window, unframed.
+read -r sw sh < <(screen_size)
+ROOT=$(xwininfo -root | awk '/Window id:/ { print $4 }')
+OWN=$(own "$ROOT")
+env -u XSCREENSAVER_WINDOW "$PROGRAM" --root >"$WORK/out.log" 2>&1 &
+PID=$!
+wait_for 'placed "$ROOT"'
+xwininfo -id "$VIEW" | grep -q 'Override Redirect State: yes' || fail "the window manager frames the view"
+wait_for 'burning "$ROOT" "$sw" "$sh"'
+echo "root ${sw}x$sh: red at the bottom $bottom, at the top $top"
+start=$(date +%s%N)
+kill -TERM "$PID"
+ended "$start"
+[ ! -e "$SETTINGS" ] || fail "a settings file was written"

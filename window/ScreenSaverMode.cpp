@@ -1,0 +1,50 @@
+// Screensaver mode: the same view, drawn into a window another program owns.
+#include "FSettings.h"
+
+#include "OpenGLControl.h"
+#include "ScreenSaver.h"
+
+#include <QCoreApplication>
+#include <QWindow>
+#include <cmath>
+
+void TFormSettings::StartScreenSaver(TScreenSaverTarget& Target) {
+    // The saved colour, as showing the window would set it; width, decay and
+    // rate were set as the settings were read.
+    for (QAction* Item : MenuFlame->actions())
+        if (Item->isChecked() && Item->actionGroup() && Item->actionGroup()->isExclusive())
+            SetColor(Item->property("Tag").toInt());
+    // Silent unless asked for; then at the saved volume, for the whole run.
+    if (LaunchOptions.Sound)
+        ApplyVolume();
+    else
+        SetSoundGain(Sound, 0.0f);
+    SoundStarted = !LaunchOptions.Sound;
+
+    // The saver owns the input and the cursor: clicks and keys go through
+    // the view to the window below, and double clicks toggle nothing.
+    OpenGLControl->OnMouseMove = nullptr;
+    OpenGLControl->OnDblClick = nullptr;
+    Qt::WindowFlags Flags = OpenGLControl->flags() | Qt::WindowTransparentForInput;
+    // On the root window itself no window manager may frame the view.
+    if (Target.IsRoot())
+        Flags |= Qt::BypassWindowManagerHint;
+    OpenGLControl->setFlags(Flags);
+    OpenGLControl->setParent(Target.Window());
+    FitScreenSaver(Target.Size());
+    OpenGLControl->show();
+    // Below every other window, as a picture drawn on the root window is.
+    if (Target.IsRoot())
+        OpenGLControl->lower();
+
+    connect(&Target, &TScreenSaverTarget::Resized, this, &TFormSettings::FitScreenSaver);
+    connect(&Target, &TScreenSaverTarget::Destroyed, this, [] { QCoreApplication::exit(0); });
+}
+
+void TFormSettings::FitScreenSaver(QSize Size) {
+    // The target's size is in device pixels, the view's geometry is not;
+    // rounded up so a scaled screen leaves no uncovered edge.
+    const qreal Ratio = OpenGLControl->devicePixelRatio();
+    OpenGLControl->setGeometry(0, 0, static_cast<int>(std::ceil(Size.width() / Ratio)),
+                               static_cast<int>(std::ceil(Size.height() / Ratio)));
+}
