@@ -51,6 +51,7 @@ deb=$(find "$WORK/package" -maxdepth 1 -name '*.deb')
 
 expected="./usr/bin/emberlyn
 ./usr/share/applications/$ID.desktop
+./usr/share/applications/screensavers/emberlyn.desktop
 ./usr/share/doc/emberlyn/changelog.gz
 ./usr/share/doc/emberlyn/copyright
 ./usr/share/icons/hicolor/128x128/apps/$ID.png
@@ -58,7 +59,8 @@ expected="./usr/bin/emberlyn
 ./usr/share/icons/hicolor/48x48/apps/$ID.png
 ./usr/share/icons/hicolor/scalable/apps/$ID.svg
 ./usr/share/man/man1/emberlyn.1.gz
-./usr/share/metainfo/$ID.metainfo.xml"
+./usr/share/metainfo/$ID.metainfo.xml
+./usr/share/xscreensaver/config/emberlyn.xml"
 contents=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $NF}' | LC_ALL=C sort)
 [ "$contents" = "$expected" ] || fail "package contents differ:
 $(diff <(echo "$expected") <(echo "$contents"))"
