@@ -71,6 +71,7 @@ check_log
 service
 run
 normal=$(geometry)
+! grep -q '^inhibit' "$LOG" || fail "held in a window"
 for _ in $(seq 50); do xdotool key --delay 0 F11; sleep 0.05; done
 wait_for "[ \"\$(geometry)\" = '$normal' ]"
 wait_for "held_is 0"
