@@ -103,8 +103,14 @@ void TFlame2D::Step() {
     const int32_t inner = right - left - 1;
 
     int32_t* fuel = FFuel.data();
-    for (int32_t i = left; i <= right; ++i)
-        fuel[i] = std::clamp(fuel[i] + 4 * Jitter(FJitterAmplitude), 0, MaxHeat);
+    if (FBurningDown) {
+        // Unfed, but a cell that joins the band when it widens is still held to MaxHeat.
+        for (int32_t i = left; i <= right; ++i)
+            fuel[i] = std::min(fuel[i], MaxHeat);
+    } else {
+        for (int32_t i = left; i <= right; ++i)
+            fuel[i] = std::clamp(fuel[i] + 4 * Jitter(FJitterAmplitude), 0, MaxHeat);
+    }
     const int32_t spotStart = left + int32_t(Random(uint32_t(right - left)));
     const int32_t spotEnd = std::min(spotStart + int32_t(Random(12)), right);
     std::fill(fuel + spotStart, fuel + spotEnd + 1, 0);
@@ -128,6 +134,28 @@ void TFlame2D::Step() {
         dst[right] = 0;
         GlowRow(Row(y) + left + 1, dst + left + 1, inner);
     }
+}
+
+void TFlame2D::BurnDown() {
+    FBurningDown = true;
+}
+
+void TFlame2D::Relight() {
+    FBurningDown = false;
+}
+
+bool TFlame2D::BurntOut() const {
+    if (!FBurningDown)
+        return false;
+    if (std::any_of(FHeat.begin(), FHeat.end(), [](int32_t heat) { return heat != 0; }))
+        return false;
+    // The same band that Step feeds the seed row from.
+    if (FHeight < 8 || FWidth < 2)
+        return true;
+    const int32_t left = (FWidth - std::clamp(FFlameWidth, 0, FWidth - 2)) / 2;
+    const int32_t right = FWidth - left;
+    return std::all_of(FFuel.begin() + left, FFuel.begin() + right + 1,
+                       [](int32_t heat) { return heat == 0; });
 }
 
 void TFlame2D::Advance(float seconds) {

@@ -28,6 +28,14 @@ public:
     const int32_t* Row(int32_t y) const { return FHeat.data() + std::ptrdiff_t(y) * FWidth; }
 
     void Step();
+    // The fuel row stops being fed: its cells keep their heat until the burnt-out spots reach
+    // them, so the bed goes out patch by patch and the field burns down by its own rules.
+    void BurnDown();
+    // Feeds the fuel row again; the flicker rekindles the cold cells within a few steps.
+    void Relight();
+    bool BurningDown() const { return FBurningDown; }
+    // Burning down with no heat left in the field nor in the fuel that feeds it: it stays dark.
+    bool BurntOut() const;
     // Runs the whole steps that the pending time covers; never more than a tenth of a second.
     void Advance(float seconds);
 
@@ -71,6 +79,7 @@ private:
     int32_t FStepsPerSecond = 0;
     int32_t FFlameWidth = 0;
     bool FUseAlpha = false;
+    bool FBurningDown = false;
     std::array<uint32_t, MaxHeat + 1> FPalette{};
     std::array<uint32_t, 5> FKeyColors{};
     std::array<int32_t, 5> FKeyPositions{};

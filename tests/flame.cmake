@@ -11,3 +11,4 @@ emberlyn_add_test(tst_flame_baseline SOURCES tst_flame.cpp LIBS flame_baseline)
 add_test(NAME tst_flame_baseline_has_no_avx
   COMMAND sh -c "! objdump -d '$<TARGET_FILE:flame_baseline>' | grep -q ymm && \
 nm '$<TARGET_FILE:flame>' | grep -q 'RiseRow.*avx2'")
+emberlyn_add_test(tst_burndown SOURCES tst_burndown.cpp LIBS flame)

@@ -98,6 +98,25 @@ public:
     TCrackles* Crackles = nullptr;
 
     // The sleep timer, and the display kept awake in full screen.
+    void InitSleepTimer();
+    // Minutes until the burn-down, or 0 for none; a burn-down under way is lit again.
+    void SetSleepTimer(double Minutes);
+    void SleepTimerExpired();
+    void BurnDownTick();
+    void UpdateSleepTimerCaption();
+    void InitDisplayAwake();
+    void UpdateDisplayAwake();
+    class QTimer* SleepTimer = nullptr;
+    class QTimer* SleepCaptionTimer = nullptr;
+    class QTimer* BurnDownTimer = nullptr;
+    // Monotonic nanoseconds at which the timer runs out and the burn-down began.
+    std::int64_t SleepDeadlineNs = 0;
+    std::int64_t BurnDownStartNs = 0;
+    std::int64_t BurnDownLastTickNs = 0;
+    // Multiplied into the sound's gain: 1 but while the burn-down fades it to 0.
+    float FadeGain = 1.0f;
+    bool BurntOut = false;
+    class TDisplayInhibitor* DisplayInhibitor = nullptr;
 
     // Presenting the picture without OpenGL.
     // The part of the texture the quad shows, from its bottom up.

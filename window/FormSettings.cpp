@@ -71,6 +71,8 @@ void TFormSettings::FormCreate(QObject*) {
     CreateGLControl(this);
     InitSound();
     LoadSound(Sound);
+    InitSleepTimer();
+    InitDisplayAwake();
     TIdleHook::Instance().AddHandler(
         this, [this](QObject* Sender, bool& Done) { AppIdle(Sender, Done); }, true);
     // The whole program going to the background silences the fire too, not

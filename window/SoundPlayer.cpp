@@ -104,9 +104,10 @@ void TFormSettings::DoneSound() {
 
 void TFormSettings::ApplyVolume() {
     const float Gain =
-        MenuMute->isChecked()
-            ? 0.0f
-            : static_cast<float>(static_cast<double>(TrackBarSoundVolume->value()) / 100.0);
+        FadeGain *
+        (MenuMute->isChecked()
+             ? 0.0f
+             : static_cast<float>(static_cast<double>(TrackBarSoundVolume->value()) / 100.0));
     SetSoundGain(Sound, Gain);
 }
 

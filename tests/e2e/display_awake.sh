@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Full screen keeps the display awake: a private session bus with a stand-in
+# screen saver service that logs what it is asked to hold.
+source "$(dirname "$0")/lib.sh"
+STANDIN=$(dirname "$0")/../screensaver_standin.py
+BUS= SERVICE=
+trap '[ -n "$PID" ] && kill -9 "$PID" 2>/dev/null || true; [ -n "$SERVICE" ] && kill "$SERVICE" 2>/dev/null || true
+  [ -n "$BUS" ] && kill "$BUS" 2>/dev/null || true; rm -rf "$WORK"' EXIT
+
+dbus-daemon --session --nofork --nopidfile --address="unix:path=$WORK/bus" >/dev/null 2>&1 &
+BUS=$!
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/bus"
+wait_for "[ -S '$WORK/bus' ]"
+
+LOG=$WORK/service.log
+service() { # [--portal|--fail]
+  [ -n "$SERVICE" ] && { kill "$SERVICE"; wait "$SERVICE" 2>/dev/null || true; }
+  rm -f "$LOG"
+  /usr/bin/python3 "$STANDIN" "$LOG" "$@" &
+  SERVICE=$!
+  wait_for "grep -q ready '$LOG' 2>/dev/null"
+}
+no_service() {
+  [ -n "$SERVICE" ] && { kill "$SERVICE"; wait "$SERVICE" 2>/dev/null || true; }
+  SERVICE=
+}
+# Inhibitions held now, by the service's own count.
+held() { awk '$1 == "inhibit" || $1 == "release" { n = $3 } END { print n + 0 }' "$LOG"; }
+held_is() { [ "$(held)" = "$1" ]; }
+check_log() {
+  ! grep -q '^bad' "$LOG" || fail "released an inhibition not held: $(cat "$LOG")"
+  awk '$1 == "inhibit" && $3 > 1 { exit 1 }' "$LOG" || fail "more than one held: $(cat "$LOG")"
+}
+run() { # ARGS...: the program with these arguments, through start
+  printf '#!/bin/sh\nexec %q' "$PROGRAM" >"$WORK/run"
+  [ $# = 0 ] || printf ' %q' "$@" >>"$WORK/run"
+  chmod +x "$WORK/run"
+  start "$WORK/run"
+}
+complaints() { grep -c 'cannot keep the display awake' "$WORK/out.log" || true; }
+
+# Through every way in and out of full screen, each step taken once the
+# window manager has carried out the last.
+read -r sw sh < <(screen_size)
+is_full() { read -r x y w h < <(geometry); [ "$x $y $w $h" = "0 0 $sw $sh" ]; }
+wm_state() { xprop -id "$WINDOW" WM_STATE | awk '/window state/ {print $NF}'; }
+service
+run --full-screen
+wait_for "held_is 1"
+grep -q '^inhibit 1 1 Emberlyn|[A-Za-z]' "$LOG" || fail "not asked as Emberlyn with a reason: $(cat "$LOG")"
+wait_for is_full
+keys Escape
+wait_for "held_is 0"
+wait_for "! is_full"
+keys F11
+wait_for "held_is 1"
+wait_for is_full
+xdotool windowminimize "$WINDOW"
+wait_for "[ \"\$(wm_state)\" = Iconic ]"
+wait_for "held_is 0"
+xdotool windowactivate "$WINDOW" 2>/dev/null || xdotool windowmap "$WINDOW"
+wait_for "[ \"\$(wm_state)\" = Normal ]"
+wait_for "held_is 1"
+keys ctrl+q
+finish 0
+wait_for "held_is 0"
+check_log
+[ "$(complaints)" = 0 ] || fail "complained with the service there"
+
+# Fifty quick toggles from a window: never two held, none left.
+service
+run
+normal=$(geometry)
+! grep -q '^inhibit' "$LOG" || fail "held in a window"
+for _ in $(seq 50); do xdotool key --delay 0 F11; sleep 0.05; done
+wait_for "[ \"\$(geometry)\" = '$normal' ]"
+wait_for "held_is 0"
+sleep 0.5
+held_is 0 || fail "an inhibition held after the toggles"
+[ "$(grep -c '^inhibit' "$LOG")" -ge 1 ] || fail "the toggles never reached full screen"
+check_log
+keys ctrl+q
+finish 0
+
+# Only the desktop portal there: its idle inhibition, named after the window.
+service --portal
+run --full-screen
+wait_for "held_is 1"
+grep -Eq "^inhibit 1 1 portal\|x11:[0-9a-f]+\|8\|[A-Za-z]" "$LOG" || fail "portal asked wrongly: $(cat "$LOG")"
+keys Escape
+wait_for "held_is 0"
+keys F11
+wait_for "held_is 1"
+keys ctrl+q
+finish 0
+wait_for "held_is 0"
+check_log
+
+# A service that refuses, none at all, and no bus: one line at most, and the
+# fire burns and toggles as ever.
+for setup in refusing absent nobus; do
+  case $setup in
+    refusing) service --fail ;;
+    absent) no_service ;;
+    nobus) export DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-such-bus" ;;
+  esac
+  run --full-screen
+  [ $setup = refusing ] && wait_for "grep -q refused '$LOG'"
+  keys Escape F11 Escape
+  # Back in the window, burning.
+  wait_for "awk -v r=\"\$(mean 700x60+50+560 red)\" 'BEGIN { exit !(r > 0.2) }'"
+  keys ctrl+q
+  finish 0
+  [ "$(complaints)" -le 1 ] || fail "more than one complaint with the service $setup"
+  [ $setup != refusing ] || [ "$(complaints)" = 1 ] || fail "the refusal went unmentioned"
+  # Qt's own notes about the test machine aside.
+  [ "$(grep -vc '^QStandardPaths' "$WORK/out.log")" -le 1 ] ||
+    fail "more output with the service $setup: $(cat "$WORK/out.log")"
+done

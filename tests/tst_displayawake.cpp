@@ -1,0 +1,44 @@
+// What the window asks to keep the display awake for, whatever the bus.
+#include "DisplayInhibitor.h"
+#include "GuiFixture.h"
+
+class TestDisplayAwake : public QObject {
+    Q_OBJECT
+
+private slots:
+    void heldOnlyFullScreenOutsideScreensaverMode_data();
+    void heldOnlyFullScreenOutsideScreensaverMode();
+};
+
+void TestDisplayAwake::heldOnlyFullScreenOutsideScreensaverMode_data() {
+    QTest::addColumn<bool>("Root");
+    QTest::addColumn<bool>("Full");
+    QTest::addColumn<bool>("Held");
+    QTest::newRow("window") << false << false << false;
+    QTest::newRow("full screen") << false << true << true;
+    QTest::newRow("screensaver mode, full screen") << true << true << false;
+}
+
+void TestDisplayAwake::heldOnlyFullScreenOutsideScreensaverMode() {
+    QFETCH(bool, Root);
+    QFETCH(bool, Full);
+    QFETCH(bool, Held);
+    TCommandLine Options;
+    Options.Root = Root;
+    TFormSettings Form(Options);
+    FormSettings = &Form;
+    Form.show();
+    Form.SetFullScreen(Full);
+    QCOMPARE(Form.isFullScreen(), Full);
+    // The window's state changes are taken up once they are complete.
+    QCoreApplication::processEvents();
+    QCOMPARE(Form.DisplayInhibitor->Wanted(), Held);
+    Form.hide();
+    QCoreApplication::processEvents();
+    QVERIFY(!Form.DisplayInhibitor->Wanted());
+    TShownForm::KeepDriversLoaded();
+    FormSettings = nullptr;
+}
+
+QTEST_MAIN(TestDisplayAwake)
+#include "tst_displayawake.moc"

@@ -1,0 +1,120 @@
+// The sleep timer: when it runs out the fire burns down, the sound fades
+// away, and the program quits as Quit does.
+#include "FSettings.h"
+
+#include "FlameClasses.h"
+#include "OpenGLControl.h"
+
+#include <QActionGroup>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+constexpr double FadeSeconds = 30.0;
+// Often enough that the fade has no audible steps, whatever the frame rate.
+constexpr int BurnDownTickMs = 20;
+constexpr int CaptionTickMs = 1000;
+
+std::int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+void TFormSettings::InitSleepTimer() {
+    SleepTimer = new QTimer(this);
+    SleepTimer->setSingleShot(true);
+    // A coarse timer may be minutes late over two hours.
+    SleepTimer->setTimerType(Qt::PreciseTimer);
+    connect(SleepTimer, &QTimer::timeout, this, [this] { SleepTimerExpired(); });
+    SleepCaptionTimer = new QTimer(this);
+    SleepCaptionTimer->setInterval(CaptionTickMs);
+    connect(SleepCaptionTimer, &QTimer::timeout, this, [this] { UpdateSleepTimerCaption(); });
+    BurnDownTimer = new QTimer(this);
+    BurnDownTimer->setInterval(BurnDownTickMs);
+    BurnDownTimer->setTimerType(Qt::PreciseTimer);
+    connect(BurnDownTimer, &QTimer::timeout, this, [this] { BurnDownTick(); });
+    // Not through MenuClick, whose radio items are the colours.
+    for (QAction* Item : SleepTimerGroup->actions())
+        connect(Item, &QAction::triggered, this, [this, Item] {
+            HidePanels();
+            SetSleepTimer(Item->property("Minutes").toDouble());
+        });
+    if (LaunchOptions.TimerMinutes)
+        SetSleepTimer(*LaunchOptions.TimerMinutes);
+}
+
+void TFormSettings::SetSleepTimer(double Minutes) {
+    if (Flame->BurningDown()) {
+        Flame->Relight();
+        BurnDownTimer->stop();
+        FadeGain = 1.0f;
+        BurntOut = false;
+        if (isActiveWindow())
+            ApplyVolume();
+        UpdateDisplayAwake();
+    }
+    QAction* Matching = nullptr;
+    for (QAction* Item : SleepTimerGroup->actions())
+        if (Item->property("Minutes").toDouble() == Minutes)
+            Matching = Item;
+    if (Matching)
+        Matching->setChecked(true);
+    else if (QAction* Checked = SleepTimerGroup->checkedAction())
+        Checked->setChecked(false);
+    if (Minutes > 0) {
+        const auto Left = std::chrono::milliseconds(std::llround(Minutes * 60000.0));
+        SleepDeadlineNs = NowNs() + std::chrono::nanoseconds(Left).count();
+        SleepTimer->start(Left);
+        SleepCaptionTimer->start();
+    } else {
+        SleepTimer->stop();
+        SleepCaptionTimer->stop();
+    }
+    UpdateSleepTimerCaption();
+}
+
+void TFormSettings::UpdateSleepTimerCaption() {
+    if (!SleepTimer->isActive()) {
+        MenuSleepLeft->setVisible(false);
+        return;
+    }
+    const double Seconds = double(std::max<std::int64_t>(SleepDeadlineNs - NowNs(), 0)) / 1e9;
+    const int Minutes = std::max(1, int(std::ceil(Seconds / 60.0)));
+    MenuSleepLeft->setText(Minutes == 1 ? tr("1 minute left") : tr("%1 minutes left").arg(Minutes));
+    MenuSleepLeft->setVisible(true);
+}
+
+void TFormSettings::SleepTimerExpired() {
+    SleepCaptionTimer->stop();
+    UpdateSleepTimerCaption();
+    Flame->BurnDown();
+    FadeGain = 1.0f;
+    BurnDownStartNs = BurnDownLastTickNs = NowNs();
+    BurnDownTimer->start();
+}
+
+void TFormSettings::BurnDownTick() {
+    const std::int64_t Now = NowNs();
+    const double Left = std::max(0.0, 1.0 - double(Now - BurnDownStartNs) / 1e9 / FadeSeconds);
+    // Quieter sooner than a straight line, as the ear hears it, and no kink at the end.
+    FadeGain = static_cast<float>(Left * Left);
+    // An inactive window is silent and stays so.
+    if (isActiveWindow())
+        ApplyVolume();
+    // A view that is not shown paints no frames; the fire burns down all the same.
+    if (OpenGLControl && !OpenGLControl->isExposed())
+        Flame->Advance(static_cast<float>(double(Now - BurnDownLastTickNs) / 1e9));
+    BurnDownLastTickNs = Now;
+    if (Left == 0.0 && Flame->BurntOut()) {
+        BurnDownTimer->stop();
+        BurntOut = true;
+        UpdateDisplayAwake();
+        close();
+    }
+}
