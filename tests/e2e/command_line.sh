@@ -2,14 +2,6 @@
 # The command line as a user meets it: --help and --version answer without any display; each
 # refused input gives one line naming it and a hint, exit code 2, no window, no settings written.
 source "$(dirname "$0")/lib.sh"
-# Generous waits: on a busy machine the program, the X server and the screenshots are slow.
-wait_for() {
-  local end=$((SECONDS + 60))
-  until eval "$1"; do
-    [ $SECONDS -lt $end ] || fail "timed out: $1"
-    sleep 0.1
-  done
-}
 SETTINGS=$HOME/.emberlyn
 printf '[TApplication.FormSettings]\nMenuYellow_Checked=1\n' >"$SETTINGS"
 cp "$SETTINGS" "$WORK/settings.before"

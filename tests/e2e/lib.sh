@@ -90,7 +90,11 @@ wait_about_closed() {
   wait_for '[ "$(xdotool getactivewindow 2>/dev/null)" = "$WINDOW" ]'
 }
 
+# Generous: on a busy machine the program, the X server and the screenshots are slow.
 wait_for() {
-  for _ in $(seq 300); do eval "$1" && return 0; sleep 0.1; done
-  fail "timed out: $1"
+  local end=$((SECONDS + 60))
+  until eval "$1"; do
+    [ $SECONDS -lt $end ] || fail "timed out: $1"
+    sleep 0.1
+  done
 }

@@ -3,14 +3,6 @@
 # size, reads the user's colour, writes nothing; the window's end, SIGTERM, a window that is not
 # there and the root window itself.
 source "$(dirname "$0")/lib.sh"
-# Generous waits: on a busy machine the program, the X server and the screenshots are slow.
-wait_for() {
-  local end=$((SECONDS + 60))
-  until eval "$1"; do
-    [ $SECONDS -lt $end ] || fail "timed out: $1"
-    sleep 0.1
-  done
-}
 SETTINGS=$HOME/.emberlyn
 HOST_PID=
 trap '[ -n "$PID" ] && kill -9 "$PID" 2>/dev/null; [ -n "$HOST_PID" ] && kill "$HOST_PID" 2>/dev/null

@@ -4,14 +4,6 @@
 # within a second and left no settings file. The daemon refuses to run as root, so it runs as
 # nobody, on an X server of its own that lets any user in.
 source "$(dirname "$0")/lib.sh"
-# Generous waits: on a busy machine the program, the X server and the screenshots are slow.
-wait_for() {
-  local end=$((SECONDS + 60))
-  until eval "$1"; do
-    [ $SECONDS -lt $end ] || fail "timed out: $1"
-    sleep 0.1
-  done
-}
 NOBODY=65534
 XVFB= DAEMON= EMBER=
 trap 'for p in $EMBER $DAEMON $XVFB; do kill "$p" 2>/dev/null; done; rm -rf "$WORK"' EXIT
