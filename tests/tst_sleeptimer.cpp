@@ -12,7 +12,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -51,16 +53,40 @@ std::pair<double, double> Fit(const TCapture& C, qsizetype Start, qsizetype From
     return {Gain, Energy > 0 ? (Energy - Gain * Cross) / Energy : 0};
 }
 
+// Live crackles ride on the bed at random moments, so a stretch is judged by
+// its short blocks: those a crackle falls in are outliers, the rest are the
+// bed alone.
+constexpr qsizetype Block = 1024;
+
+// The bed's gain over a stretch: the median of its blocks' gains.
+double BedGain(const TCapture& C, qsizetype Start, qsizetype From, qsizetype To) {
+    std::vector<double> Gains;
+    for (qsizetype B = From; B + Block <= To; B += Block)
+        Gains.push_back(Fit(C, Start, B, B + Block).first);
+    if (Gains.empty())
+        return 0;
+    std::nth_element(Gains.begin(), Gains.begin() + Gains.size() / 2, Gains.end());
+    return Gains[Gains.size() / 2];
+}
+
 // The capture frame at which the image's first frame was played; -1 if the
-// capture does not start with the image.
+// capture does not start with the image. Misplaced by a single frame, no
+// block of the noisy bed fits; placed right, every block free of crackles
+// fits exactly.
 qsizetype FindStart(const TCapture& C) {
     qsizetype First = 0;
     while (First < qsizetype(C.Left.size()) && C.Left[First] == 0 && C.Right[First] == 0)
         ++First;
-    for (qsizetype Start = std::max<qsizetype>(0, First - 200); Start <= First; ++Start)
-        if (First + 8192 <= qsizetype(C.Left.size()) &&
-            Fit(C, Start, First, First + 8192).second < 1e-6)
+    constexpr int Blocks = 32;
+    if (First + Blocks * Block > qsizetype(C.Left.size()))
+        return -1;
+    for (qsizetype Start = std::max<qsizetype>(0, First - 200); Start <= First; ++Start) {
+        int Exact = 0;
+        for (int B = 0; B < Blocks; ++B)
+            Exact += Fit(C, Start, First + B * Block, First + (B + 1) * Block).second < 1e-6;
+        if (Exact >= Blocks / 4)
             return Start;
+    }
     return -1;
 }
 
@@ -278,7 +304,7 @@ void TestSleepTimer::burnsDownFadesAndQuits() {
     // One-second levels, relative to the first second.
     QList<double> Levels;
     for (qsizetype From = Start; From + Rate <= End; From += Rate)
-        Levels << Fit(C, Start, From, From + Rate).first;
+        Levels << BedGain(C, Start, From, From + Rate);
     QVERIFY(Levels.size() >= 33);
     const double Full = Levels[0];
     QVERIFY(Full > 0.1);

@@ -122,7 +122,9 @@ void TFormSettings::showEvent(QShowEvent* Event) {
 }
 
 void TFormSettings::closeEvent(QCloseEvent* Event) {
-    IniPropStorage->Save();
+    // A screensaver shows the user's fire but never changes their settings.
+    if (!LaunchOptions.ScreenSaver())
+        IniPropStorage->Save();
     QMainWindow::closeEvent(Event);
 }
 

@@ -6,6 +6,7 @@
 #include "OpenGLControl.h"
 
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -104,8 +105,9 @@ void TFormSettings::BurnDownTick() {
     const double Left = std::max(0.0, 1.0 - double(Now - BurnDownStartNs) / 1e9 / FadeSeconds);
     // Quieter sooner than a straight line, as the ear hears it, and no kink at the end.
     FadeGain = static_cast<float>(Left * Left);
-    // An inactive window is silent and stays so.
-    if (isActiveWindow())
+    // An inactive window is silent and stays so; a screensaver's sound
+    // never follows activation.
+    if (isActiveWindow() || (LaunchOptions.ScreenSaver() && LaunchOptions.Sound))
         ApplyVolume();
     // A view that is not shown paints no frames; the fire burns down all the same.
     if (OpenGLControl && !OpenGLControl->isExposed())
@@ -115,6 +117,10 @@ void TFormSettings::BurnDownTick() {
         BurnDownTimer->stop();
         BurntOut = true;
         UpdateDisplayAwake();
-        close();
+        // A screensaver's window was never shown and has nothing to save.
+        if (LaunchOptions.ScreenSaver())
+            QCoreApplication::exit(0);
+        else
+            close();
     }
 }

@@ -114,6 +114,17 @@ echo "ended ${ELAPSED} ms after SIGTERM"
 [ ! -e "$SETTINGS" ] || fail "a settings file was written"
 [ -z "$(children "$HOST")" ] || fail "the view stayed in the window"
 
+# A sleep timer: the fire burns down, and the saver ends with 0 by itself, still writing nothing.
+saver --window-id "$HOST" --timer 0.01
+wait_for 'placed "$HOST"'
+for _ in $(seq 1200); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
+code=0
+kill -0 "$PID" 2>/dev/null && fail "the burnt-out saver did not end"
+wait "$PID" || code=$?
+PID=
+[ "$code" = 0 ] || { cat "$WORK/out.log" >&2; fail "burnt out: exit code $code"; }
+[ ! -e "$SETTINGS" ] || fail "a burnt-out saver wrote a settings file"
+
 # A window id that names no window: one line, exit code 1; the same for the environment's.
 missing=$(printf '0x%x' $((HOST + 0x3ff)))
 xwininfo -id "$missing" >/dev/null 2>&1 && fail "window $missing exists"
