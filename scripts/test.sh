@@ -20,9 +20,11 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # work in either order. The run command builds and starts the program, here
 # only to print its version.
 run_command() {
-  local last
-  last=$(scripts/run.sh --version | tee /dev/stderr | tail -n1)
-  [ "$last" = "Emberlyn 1.0" ] || { echo "FAIL: scripts/run.sh did not start the program" >&2; exit 1; }
+  local out
+  out=$(scripts/run.sh --version)
+  printf '%s\n' "$out"
+  [ "$(tail -n1 <<<"$out")" = "Emberlyn 1.0" ] ||
+    { echo "FAIL: scripts/run.sh did not start the program" >&2; exit 1; }
 }
 echo "== run command first"
 run_command
