@@ -13,6 +13,17 @@
 #include <link.h>
 #include <memory>
 
+// The settings file a first run writes, exactly.
+inline const QByteArray FirstRun = "[TApplication.FormSettings]\n"
+                                   "MenuOrange_Checked=0\n"
+                                   "MenuRed_Checked=1\n"
+                                   "MenuYellow_Checked=0\n"
+                                   "TrackBarBurningRate_Position=5\n"
+                                   "TrackBarFlameDecay_Position=2\n"
+                                   "TrackBarFlameWidth_Position=100\n"
+                                   "TrackBarSoundVolume_Position=100\n"
+                                   "MenuMute_Checked=0\n";
+
 // A main window as the program builds it: the About box beside it, shown,
 // and run until its first frame has been presented.
 struct TShownForm {

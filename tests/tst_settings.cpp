@@ -11,20 +11,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-namespace {
-
-const QByteArray FirstRun = "[TApplication.FormSettings]\n"
-                            "MenuOrange_Checked=0\n"
-                            "MenuRed_Checked=1\n"
-                            "MenuYellow_Checked=0\n"
-                            "TrackBarBurningRate_Position=5\n"
-                            "TrackBarFlameDecay_Position=2\n"
-                            "TrackBarFlameWidth_Position=100\n"
-                            "TrackBarSoundVolume_Position=100\n"
-                            "MenuMute_Checked=0\n";
-
-} // namespace
-
 class TestSettings : public QObject {
     Q_OBJECT
 

@@ -21,16 +21,6 @@ namespace {
 constexpr int ImageFrames = 220399; // of the built-in sound, at 22,050 Hz
 constexpr int Rate = 44100;         // of the capture: two output frames per image frame
 
-const QByteArray FirstRun = "[TApplication.FormSettings]\n"
-                            "MenuOrange_Checked=0\n"
-                            "MenuRed_Checked=1\n"
-                            "MenuYellow_Checked=0\n"
-                            "TrackBarBurningRate_Position=5\n"
-                            "TrackBarFlameDecay_Position=2\n"
-                            "TrackBarFlameWidth_Position=100\n"
-                            "TrackBarSoundVolume_Position=100\n"
-                            "MenuMute_Checked=0\n";
-
 float Sample(qsizetype Frame, int Channel) {
     const unsigned char* At = FireSound + 44 + (Frame % ImageFrames) * 4 + Channel * 2;
     return qFromLittleEndian<std::int16_t>(At) / 32768.0f;

@@ -122,6 +122,7 @@ public:
     // The part of the texture the quad shows, from its bottom up.
     static constexpr float TopT = 0.7f;
     void RasterPaint(QObject* Sender);
+    void StartSoundAfterFirstFrame();
     TFireScaler Scaler{256, 256, TopT};
     // The About box's driver lines, asked once.
     QString GLInfo;

@@ -49,13 +49,8 @@ TOpenGLControl::TPresentation PresentationFor(TCommandLine::TRenderer Renderer) 
 // never shows.
 void ConvertFlameRows(const TFlame2D& Flame, std::uint32_t* Image, std::int32_t Width,
                       std::int32_t Height, const std::vector<std::int32_t>& Rows) {
-    const auto& Palette = Flame.Palette();
-    for (const std::int32_t I : Rows) {
-        const std::int32_t* Heat = Flame.Row(Height - 1 - I);
-        std::uint32_t* Out = Image + static_cast<std::ptrdiff_t>(I) * Width;
-        for (std::int32_t J = 0; J < Width; ++J)
-            Out[J] = Palette[Heat[J]];
-    }
+    for (const std::int32_t I : Rows)
+        ConvertFlameRow(Flame, Image, Width, Height, I);
 }
 
 } // namespace
@@ -101,11 +96,7 @@ void TFormSettings::GLPaint(QObject* Sender) {
     AdvanceFrame(static_cast<float>(OpenGLControl->FrameTimeMs()) / 1000.0f);
     DrawFire();
     OpenGLControl->SwapBuffers();
-    // The sound starts once the first picture is on the screen.
-    if (!SoundStarted) {
-        PlaySound(Sound);
-        SoundStarted = true;
-    }
+    StartSoundAfterFirstFrame();
 }
 
 void TFormSettings::RasterPaint(QObject*) {
@@ -120,6 +111,11 @@ void TFormSettings::RasterPaint(QObject*) {
         Scaler.Scale(Pixels.get(), reinterpret_cast<std::uint32_t*>(Image->bits()),
                      Image->bytesPerLine() / 4);
     OpenGLControl->SwapBuffers();
+    StartSoundAfterFirstFrame();
+}
+
+void TFormSettings::StartSoundAfterFirstFrame() {
+    // The sound starts once the first picture is on the screen.
     if (!SoundStarted) {
         PlaySound(Sound);
         SoundStarted = true;
