@@ -1,5 +1,6 @@
 // --max-fps caps the frames below the screen's rate.
 #include "GuiFixture.h"
+#include "PresentedFrames.h"
 
 #include <QElapsedTimer>
 
@@ -12,35 +13,36 @@ private slots:
 };
 
 void TestMaxFps::framesStayUnderTheCap_data() {
+    using TRenderer = TCommandLine::TRenderer;
     QTest::addColumn<int>("Cap");
-    QTest::newRow("1") << 1;
-    QTest::newRow("7") << 7;
-    QTest::newRow("15") << 15;
-    QTest::newRow("30") << 30;
+    QTest::addColumn<TRenderer>("Renderer");
+    QTest::newRow("1, CPU") << 1 << TRenderer::Software;
+    QTest::newRow("7, OpenGL") << 7 << TRenderer::GL;
+    QTest::newRow("15, CPU") << 15 << TRenderer::Software;
+    QTest::newRow("30, OpenGL") << 30 << TRenderer::GL;
 }
 
 void TestMaxFps::framesStayUnderTheCap() {
     QFETCH(int, Cap);
+    QFETCH(TCommandLine::TRenderer, Renderer);
     TCommandLine Options;
     Options.MaxFps = Cap;
+    Options.Renderer = Renderer;
     TFormSettings Form(Options);
     FormSettings = &Form;
     Form.show();
     QVERIFY(QTest::qWaitFor([&] { return Form.SoundStarted; }, 10000));
-    int Paints = 0;
-    auto Paint = Form.OpenGLControl->OnPaint;
-    Form.OpenGLControl->OnPaint = [&](QObject* Sender) {
-        ++Paints;
-        Paint(Sender);
-    };
+    // The view's own frames: the main window around it is presented apart.
+    const unsigned long View = Form.OpenGLControl->winId();
+    const long Before = PresentedFrames(View);
     QElapsedTimer Clock;
     Clock.start();
     QTest::qWait(3000);
+    const long Frames = PresentedFrames(View) - Before;
     const double Seconds = Clock.nsecsElapsed() / 1e9;
-    Form.OpenGLControl->OnPaint = Paint;
     // An upper bound only: a busy machine may draw fewer.
-    QVERIFY2(Paints <= Cap * Seconds + 2, qPrintable(QString::number(Paints)));
-    QVERIFY(Paints >= 1);
+    QVERIFY2(Frames <= Cap * Seconds + 2, qPrintable(QString::number(Frames)));
+    QVERIFY(Frames >= 1);
     TShownForm::KeepDriversLoaded();
     FormSettings = nullptr;
 }

@@ -3,6 +3,8 @@
 #include "GuiFixture.h"
 #include "ViewCheck.h"
 
+#include <cmath>
+
 namespace {
 
 using TRenderer = TCommandLine::TRenderer;
@@ -289,13 +291,14 @@ void TestView::frameTime() {
     Form->OpenGLControl->OnPaint = Paint;
     QCOMPARE(Seen, FrameTime);
     // The flame advanced by exactly that time: what it had pending plus the
-    // frame, less the whole steps taken, is what it has pending now.
+    // frame is a whole number of steps plus what it has pending now, which is
+    // less than one step.
     const double Step = 1.0 / Form->Flame->StepsPerSecond();
-    float Expected = Old + float(FrameTime) / 1000.0f;
-    while (Step <= double(Expected))
-        Expected = float(double(Expected) - Step);
-    QVERIFY2(std::abs(New - Expected) < 1e-6f,
-             qPrintable(QString("pending %1, expected %2").arg(New).arg(Expected)));
+    const double Covered = double(Old) + FrameTime / 1000.0 - double(New);
+    const double Steps = std::round(Covered / Step);
+    QVERIFY2(
+        std::abs(Covered - Steps * Step) < 1e-5 && New >= 0.0f && double(New) < Step,
+        qPrintable(QString("pending %1 before, %2 after, %3 ms").arg(Old).arg(New).arg(FrameTime)));
 }
 
 void TestView::driverTextHasThreeLines_data() {

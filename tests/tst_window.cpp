@@ -1,51 +1,10 @@
 // The main window as the user first sees it, and its life from creation to
 // destruction.
 #include "GuiFixture.h"
+#include "PresentedFrames.h"
 
-#include <GL/glx.h>
 #include <QActionGroup>
 #include <QMenuBar>
-#include <atomic>
-#include <dlfcn.h>
-
-namespace {
-
-std::atomic<long> SwappedFrames{0};
-
-} // namespace
-
-// Every frame this process presents, counted outside the window and its view
-// so that the count outlives them; the executable exports the symbol, so the
-// GL integration calls this one.
-extern "C" void glXSwapBuffers(Display* Dpy, GLXDrawable Drawable) {
-    using TSwap = void (*)(Display*, GLXDrawable);
-    static const auto Real = reinterpret_cast<TSwap>(dlsym(RTLD_NEXT, "glXSwapBuffers"));
-    ++SwappedFrames;
-    Real(Dpy, Drawable);
-}
-
-// The CPU path presents its frames as shared-memory images. Declared as
-// libxcb-shm declares it; its header is not needed for one function.
-struct xcb_connection_t;
-struct xcb_void_cookie_t {
-    unsigned int sequence;
-};
-extern "C" xcb_void_cookie_t xcb_shm_put_image(xcb_connection_t* C, uint32_t Drawable, uint32_t Gc,
-                                               uint16_t TotalWidth, uint16_t TotalHeight,
-                                               uint16_t SrcX, uint16_t SrcY, uint16_t SrcWidth,
-                                               uint16_t SrcHeight, int16_t DstX, int16_t DstY,
-                                               uint8_t Depth, uint8_t Format, uint8_t SendEvent,
-                                               uint32_t ShmSeg, uint32_t Offset) {
-    using TPut = xcb_void_cookie_t (*)(xcb_connection_t*, uint32_t, uint32_t, uint16_t, uint16_t,
-                                       uint16_t, uint16_t, uint16_t, uint16_t, int16_t, int16_t,
-                                       uint8_t, uint8_t, uint8_t, uint32_t, uint32_t);
-    // Loaded with Qt's platform plugin, out of reach of RTLD_NEXT.
-    static const auto Real = reinterpret_cast<TPut>(
-        dlsym(dlopen("libxcb-shm.so.0", RTLD_NOW | RTLD_NOLOAD), "xcb_shm_put_image"));
-    ++SwappedFrames;
-    return Real(C, Drawable, Gc, TotalWidth, TotalHeight, SrcX, SrcY, SrcWidth, SrcHeight, DstX,
-                DstY, Depth, Format, SendEvent, ShmSeg, Offset);
-}
 
 class TestWindow : public QObject {
     Q_OBJECT
@@ -228,14 +187,14 @@ void TestWindow::destroyedWindowGetsNoMoreFrames() {
     Options.Renderer = static_cast<TCommandLine::TRenderer>(Renderer);
     {
         TShownForm Form(true, Options);
-        const long Before = SwappedFrames.load();
-        QVERIFY(QTest::qWaitFor([&] { return SwappedFrames.load() > Before + 5; }, 10000));
+        const long Before = PresentedFrames();
+        QVERIFY(QTest::qWaitFor([&] { return PresentedFrames() > Before + 5; }, 10000));
     }
-    const long AtDestruction = SwappedFrames.load();
+    const long AtDestruction = PresentedFrames();
     // Any frame still presented after the window is gone shows in the
     // process-wide count.
     QTest::qWait(500);
-    QCOMPARE(SwappedFrames.load(), AtDestruction);
+    QCOMPARE(PresentedFrames(), AtDestruction);
 }
 
 QTEST_MAIN(TestWindow)
