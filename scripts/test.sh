@@ -6,15 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
 
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-# The tests never see the user's own settings or desktop session.
-export HOME="$home" XDG_RUNTIME_DIR="$home/run" XDG_CONFIG_HOME="$home/.config"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset DBUS_SESSION_BUS_ADDRESS
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+source scripts/test-env.sh
 
 # The README's two commands share the release build directory; they must
 # work in either order. The run command builds and starts the program, here
