@@ -4,8 +4,11 @@
 
 #include <QTest>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <malloc.h>
+#include <memory>
 #include <new>
 #include <random>
 #include <vector>
@@ -68,18 +71,196 @@ int WorstDifference(const std::vector<std::uint32_t>& Texture,
 
 } // namespace
 
-void* operator new(std::size_t Size) {
+// Every allocation is counted wherever it comes from: new in all its forms
+// (arrays, aligned, nothrow), the C allocator, the containers above them.
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator serves them all and reports each one.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*,
+                                                                  std::size_t),
+                                                         void (*)(const volatile void*));
+
+namespace {
+
+void CountAllocation(const volatile void*, std::size_t) {
     ++Allocations;
-    if (void* P = std::malloc(Size ? Size : 1))
-        return P;
-    throw std::bad_alloc();
 }
-void operator delete(void* P) noexcept {
-    std::free(P);
+
+const bool HooksInstalled = __sanitizer_install_malloc_and_free_hooks(CountAllocation, nullptr);
+
+} // namespace
+#else
+// The C library's allocator counted at its entry points; the C++ runtime's
+// operators new, aligned or not, all come through them.
+extern "C" {
+void* __libc_malloc(std::size_t) noexcept;
+void* __libc_calloc(std::size_t, std::size_t) noexcept;
+void* __libc_realloc(void*, std::size_t) noexcept;
+void* __libc_memalign(std::size_t, std::size_t) noexcept;
+void* __libc_valloc(std::size_t) noexcept;
+void* __libc_pvalloc(std::size_t) noexcept;
+void __libc_free(void*) noexcept;
+
+void* malloc(std::size_t Size) noexcept {
+    ++Allocations;
+    return __libc_malloc(Size);
 }
-void operator delete(void* P, std::size_t) noexcept {
-    std::free(P);
+void* calloc(std::size_t Count, std::size_t Size) noexcept {
+    ++Allocations;
+    return __libc_calloc(Count, Size);
 }
+void* realloc(void* P, std::size_t Size) noexcept {
+    ++Allocations;
+    return __libc_realloc(P, Size);
+}
+void* reallocarray(void* P, std::size_t Count, std::size_t Size) noexcept {
+    std::size_t Bytes;
+    if (__builtin_mul_overflow(Count, Size, &Bytes)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return realloc(P, Bytes);
+}
+void* memalign(std::size_t Alignment, std::size_t Size) noexcept {
+    ++Allocations;
+    return __libc_memalign(Alignment, Size);
+}
+void* aligned_alloc(std::size_t Alignment, std::size_t Size) noexcept {
+    return memalign(Alignment, Size);
+}
+int posix_memalign(void** Result, std::size_t Alignment, std::size_t Size) noexcept {
+    if (Alignment % sizeof(void*) != 0 || (Alignment & (Alignment - 1)) != 0)
+        return EINVAL;
+    void* P = memalign(Alignment, Size);
+    if (!P)
+        return ENOMEM;
+    *Result = P;
+    return 0;
+}
+void* valloc(std::size_t Size) noexcept {
+    ++Allocations;
+    return __libc_valloc(Size);
+}
+void* pvalloc(std::size_t Size) noexcept {
+    ++Allocations;
+    return __libc_pvalloc(Size);
+}
+void free(void* P) noexcept {
+    __libc_free(P);
+}
+}
+#endif
+
+namespace {
+
+// Keeps an allocation the compiler could otherwise leave out.
+void Escape(void* P) {
+    asm volatile("" : : "r"(P) : "memory");
+}
+
+struct alignas(256) TWide {
+    char Bytes[256];
+};
+
+// Allocations of every kind, each made and freed once.
+const std::pair<const char*, void (*)()> AllocationKinds[] = {
+    {"new",
+     [] {
+         auto* P = new int(1);
+         Escape(P);
+         delete P;
+     }},
+    {"new[]",
+     [] {
+         auto* P = new int[5];
+         Escape(P);
+         delete[] P;
+     }},
+    {"nothrow new",
+     [] {
+         auto* P = new (std::nothrow) int(1);
+         Escape(P);
+         delete P;
+     }},
+    {"nothrow new[]",
+     [] {
+         auto* P = new (std::nothrow) int[5];
+         Escape(P);
+         delete[] P;
+     }},
+    {"aligned new",
+     [] {
+         auto* P = new TWide;
+         Escape(P);
+         delete P;
+     }},
+    {"aligned new[]",
+     [] {
+         auto* P = new TWide[3];
+         Escape(P);
+         delete[] P;
+     }},
+    {"aligned nothrow new",
+     [] {
+         auto* P = new (std::nothrow) TWide;
+         Escape(P);
+         delete P;
+     }},
+    {"operator new, aligned",
+     [] {
+         void* P = ::operator new(100, std::align_val_t(4096));
+         Escape(P);
+         ::operator delete(P, std::align_val_t(4096));
+     }},
+    {"malloc",
+     [] {
+         void* P = std::malloc(10);
+         Escape(P);
+         std::free(P);
+     }},
+    {"calloc",
+     [] {
+         void* P = std::calloc(3, 10);
+         Escape(P);
+         std::free(P);
+     }},
+    {"realloc",
+     [] {
+         void* P = std::realloc(nullptr, 10);
+         Escape(P);
+         std::free(P);
+     }},
+    {"aligned_alloc",
+     [] {
+         void* P = std::aligned_alloc(64, 128);
+         Escape(P);
+         std::free(P);
+     }},
+    {"posix_memalign",
+     [] {
+         void* P = nullptr;
+         if (posix_memalign(&P, 64, 128) == 0)
+             Escape(P);
+         std::free(P);
+     }},
+    {"memalign",
+     [] {
+         void* P = memalign(64, 128);
+         Escape(P);
+         std::free(P);
+     }},
+    {"vector",
+     [] {
+         std::vector<std::uint16_t> V(1000);
+         Escape(V.data());
+     }},
+    {"make_unique_for_overwrite[]",
+     [] {
+         auto P = std::make_unique_for_overwrite<std::uint32_t[]>(1000);
+         Escape(P.get());
+     }},
+};
+
+} // namespace
 
 class TestScaler : public QObject {
     Q_OBJECT
@@ -89,6 +270,8 @@ private slots:
     void matchesLinearFiltering();
     void readsOnlyTheRowsThatShow_data();
     void readsOnlyTheRowsThatShow();
+    void counterSeesEveryAllocation_data();
+    void counterSeesEveryAllocation();
     void framesAllocateNothing();
 };
 
@@ -154,6 +337,23 @@ void TestScaler::readsOnlyTheRowsThatShow() {
     std::vector<std::uint32_t> Poisoned(Clean.size());
     Scaler.Scale(Texture.data(), Poisoned.data(), Size.width());
     QVERIFY(Poisoned == Clean);
+}
+
+void TestScaler::counterSeesEveryAllocation_data() {
+    QTest::addColumn<int>("Kind");
+    for (int K = 0; K < int(std::size(AllocationKinds)); ++K)
+        QTest::newRow(AllocationKinds[K].first) << K;
+}
+
+// The counter that says a frame allocates nothing can see an allocation.
+void TestScaler::counterSeesEveryAllocation() {
+    QFETCH(int, Kind);
+#if defined(__SANITIZE_ADDRESS__)
+    QVERIFY(HooksInstalled);
+#endif
+    const long Before = Allocations;
+    AllocationKinds[Kind].second();
+    QVERIFY(Allocations > Before);
 }
 
 void TestScaler::framesAllocateNothing() {
