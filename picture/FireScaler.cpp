@@ -2,6 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <immintrin.h>
+
+// Each source row that shows is stretched to the target width once per
+// frame; each target row is then one vertical blend of two stretched rows
+// with a single weight, weighed by its alpha and written once. Values are
+// 16-bit, in 1/128 of a level, so that every product is one rounding
+// multiply of signed halves: the plain kernels copy that multiply exactly,
+// and both kinds draw the same bits.
 
 namespace {
 
@@ -9,7 +18,7 @@ namespace {
 // wrapped into the texture, and the next one's weight in 1/256.
 struct TTap {
     std::int32_t Near, Far;
-    std::uint16_t Weight;
+    std::int32_t Weight;
 };
 
 TTap Tap(double Coordinate, std::int32_t Size) {
@@ -21,55 +30,145 @@ TTap Tap(double Coordinate, std::int32_t Size) {
         Weight = 0;
     }
     const auto Wrap = [Size](std::int32_t I) { return (I % Size + Size) % Size; };
-    return {Wrap(Near), Wrap(Near + 1), static_cast<std::uint16_t>(Weight)};
+    return {Wrap(Near), Wrap(Near + 1), Weight};
 }
 
-// A BGRA word spread over four 16-bit lanes, so one multiply weighs all
-// four channels at once without carries between them.
-inline std::uint64_t Spread(std::uint32_t C) {
-    return (C & 0xFFull) | (C & 0xFF00ull) << 8 | (C & 0xFF0000ull) << 16 |
-           (C & 0xFF000000ull) << 24;
+// Pixels come in blocks of eight, 32 halves: unpacking a block's eight
+// words to halves puts pixels 0, 1, 4, 5 in the first 16 and 2, 3, 6, 7
+// in the second, and packing the two back gives 0 to 7 in order.
+constexpr int BlockPixels = 8;
+constexpr int BlockOffset[BlockPixels] = {0, 4, 16, 20, 8, 12, 24, 28};
+
+inline std::int32_t SlotOffset(std::int32_t X) {
+    return (X / BlockPixels) * 4 * BlockPixels + BlockOffset[X % BlockPixels];
 }
 
-inline std::uint16_t MulHigh(std::uint16_t A, std::uint16_t B) {
-    return static_cast<std::uint16_t>((std::uint32_t(A) * B) >> 16);
+// What vpmulhrsw does to one lane.
+inline std::int16_t MulHrs(std::int32_t A, std::int32_t B) {
+    return static_cast<std::int16_t>((A * B + 0x4000) >> 15);
 }
 
-// The vertical blend of two stretched rows and the alpha weighting, in
-// 16-bit lanes so that a vector multiply takes sixteen at once.
-[[gnu::target_clones("avx2", "default")]] void
-BlendRows(const std::uint16_t* __restrict Lower, const std::uint16_t* __restrict Upper,
-          std::uint16_t LowerWeight, std::uint16_t UpperWeight, std::uint32_t* __restrict Target,
-          std::int32_t Width) {
-    const std::uint16_t* B0 = Lower;
-    const std::uint16_t* G0 = Lower + Width;
-    const std::uint16_t* R0 = Lower + 2 * Width;
-    const std::uint16_t* A0 = Lower + 3 * Width;
-    const std::uint16_t* B1 = Upper;
-    const std::uint16_t* G1 = Upper + Width;
-    const std::uint16_t* R1 = Upper + 2 * Width;
-    const std::uint16_t* A1 = Upper + 3 * Width;
+// Alpha in 1/128 times colour in 1/128, over 2^15, is the weighed colour
+// in 1/127.5; times 257 over 2^15 brings it to whole levels.
+constexpr std::int16_t ToLevels = 257;
+
+void StretchPlain(const std::uint32_t* Source, const std::int32_t* Column0,
+                  const std::int32_t* Column1, const std::int16_t* Weight, std::int16_t* Out,
+                  std::int32_t Width) {
     for (std::int32_t X = 0; X < Width; ++X) {
-        const auto Mix = [&](const std::uint16_t* P0, const std::uint16_t* P1) {
-            return static_cast<std::uint16_t>(MulHigh(P0[X], LowerWeight) +
-                                              MulHigh(P1[X], UpperWeight));
-        };
-        const std::uint16_t A = Mix(A0, A1);
-        // Channel times alpha, then divided by 255 with rounding.
-        const auto Weigh = [A](std::uint16_t C) {
-            const std::uint16_t Q = static_cast<std::uint16_t>(MulHigh(C, A) + 128);
-            return static_cast<std::uint32_t>((Q + (Q >> 8)) >> 8);
-        };
-        Target[X] =
-            0xFF000000u | Weigh(Mix(R0, R1)) << 16 | Weigh(Mix(G0, G1)) << 8 | Weigh(Mix(B0, B1));
+        const std::uint32_t C0 = Source[Column0[X]], C1 = Source[Column1[X]];
+        std::int16_t* P = Out + SlotOffset(X);
+        for (int C = 0; C < 4; ++C) {
+            const std::int32_t V0 = (C0 >> (8 * C)) & 0xFF, V1 = (C1 >> (8 * C)) & 0xFF;
+            P[C] = static_cast<std::int16_t>(
+                (V0 << 7) +
+                MulHrs(static_cast<std::int16_t>((V1 - V0) << 7), Weight[SlotOffset(X) + C]));
+        }
     }
 }
+
+void BlendPlain(const std::int16_t* Lower, const std::int16_t* Upper, std::int16_t Weight,
+                std::uint32_t* Target, std::int32_t Width) {
+    for (std::int32_t X = 0; X < Width; ++X) {
+        const std::int16_t* L = Lower + SlotOffset(X);
+        const std::int16_t* U = Upper + SlotOffset(X);
+        std::int16_t V[4];
+        for (int C = 0; C < 4; ++C)
+            V[C] = static_cast<std::int16_t>(
+                L[C] + MulHrs(static_cast<std::int16_t>(U[C] - L[C]), Weight));
+        std::uint32_t Pixel = 0xFF000000u;
+        for (int C = 0; C < 3; ++C) {
+            const std::int16_t Level = MulHrs(MulHrs(V[C], V[3]), ToLevels);
+            Pixel |= static_cast<std::uint32_t>(std::clamp<std::int16_t>(Level, 0, 255)) << (8 * C);
+        }
+        Target[X] = Pixel;
+    }
+}
+
+[[gnu::target("avx2")]] void StretchAvx2(const std::uint32_t* Source, const std::int32_t* Column0,
+                                         const std::int32_t* Column1, const std::int16_t* Weight,
+                                         std::int16_t* Out, std::int32_t PaddedWidth) {
+    const __m256i Zero = _mm256_setzero_si256();
+    const auto* Texels = reinterpret_cast<const int*>(Source);
+    for (std::int32_t X = 0; X < PaddedWidth; X += BlockPixels) {
+        const __m256i I0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Column0 + X));
+        const __m256i I1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Column1 + X));
+        const __m256i C0 = _mm256_i32gather_epi32(Texels, I0, 4);
+        const __m256i C1 = _mm256_i32gather_epi32(Texels, I1, 4);
+        const auto* W = reinterpret_cast<const __m256i*>(Weight + 4 * X);
+        auto* P = reinterpret_cast<__m256i*>(Out + 4 * X);
+        const __m256i Lo0 = _mm256_unpacklo_epi8(C0, Zero), Lo1 = _mm256_unpacklo_epi8(C1, Zero);
+        const __m256i Hi0 = _mm256_unpackhi_epi8(C0, Zero), Hi1 = _mm256_unpackhi_epi8(C1, Zero);
+        _mm256_storeu_si256(
+            P,
+            _mm256_add_epi16(_mm256_slli_epi16(Lo0, 7),
+                             _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(Lo1, Lo0), 7),
+                                                 _mm256_loadu_si256(W))));
+        _mm256_storeu_si256(
+            P + 1,
+            _mm256_add_epi16(_mm256_slli_epi16(Hi0, 7),
+                             _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(Hi1, Hi0), 7),
+                                                 _mm256_loadu_si256(W + 1))));
+    }
+}
+
+[[gnu::target("avx2")]] inline __m256i BlendBlock(const __m256i* L, const __m256i* U,
+                                                  __m256i Weight) {
+    // Alpha, the fourth half of each pixel, spread over all four.
+    const __m256i Alpha = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15,
+                                           6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i Levels = _mm256_set1_epi16(ToLevels);
+    __m256i V[2];
+    for (int I = 0; I < 2; ++I) {
+        const __m256i Low = _mm256_loadu_si256(L + I);
+        const __m256i Mixed = _mm256_add_epi16(
+            Low, _mm256_mulhrs_epi16(_mm256_sub_epi16(_mm256_loadu_si256(U + I), Low), Weight));
+        V[I] = _mm256_mulhrs_epi16(_mm256_mulhrs_epi16(Mixed, _mm256_shuffle_epi8(Mixed, Alpha)),
+                                   Levels);
+    }
+    return _mm256_or_si256(_mm256_packus_epi16(V[0], V[1]), _mm256_set1_epi32(-16777216));
+}
+
+[[gnu::target("avx2")]] void BlendAvx2(const std::int16_t* Lower, const std::int16_t* Upper,
+                                       std::int16_t Weight, std::uint32_t* Target,
+                                       std::int32_t Width, bool Stream) {
+    const __m256i W = _mm256_set1_epi16(Weight);
+    const auto* L = reinterpret_cast<const __m256i*>(Lower);
+    const auto* U = reinterpret_cast<const __m256i*>(Upper);
+    const std::int32_t Whole = Width / BlockPixels;
+    auto* Out = reinterpret_cast<__m256i*>(Target);
+    // Written past the caches where whole aligned blocks allow it: the
+    // frame is read next by the window system, not by us.
+    if (Stream && (reinterpret_cast<std::uintptr_t>(Target) & 31) == 0)
+        for (std::int32_t B = 0; B < Whole; ++B)
+            _mm256_stream_si256(Out + B, BlendBlock(L + 2 * B, U + 2 * B, W));
+    else
+        for (std::int32_t B = 0; B < Whole; ++B)
+            _mm256_storeu_si256(Out + B, BlendBlock(L + 2 * B, U + 2 * B, W));
+    if (const std::int32_t Rest = Width - Whole * BlockPixels) {
+        alignas(32) std::uint32_t Last[BlockPixels];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(Last),
+                           BlendBlock(L + 2 * Whole, U + 2 * Whole, W));
+        std::memcpy(Target + Whole * BlockPixels, Last, sizeof(std::uint32_t) * std::size_t(Rest));
+    }
+}
+
+[[gnu::target("avx2")]] void StreamDone() {
+    _mm_sfence();
+}
+
+// Frames larger than this go past the caches.
+constexpr std::size_t StreamBytes = 4u << 20;
 
 } // namespace
 
 TFireScaler::TFireScaler(std::int32_t SourceWidth, std::int32_t SourceHeight, float TopT)
     : FSourceWidth(SourceWidth), FSourceHeight(SourceHeight), FTopT(TopT),
-      FSourceRow(static_cast<std::size_t>(SourceWidth)) {}
+      FVectorised(__builtin_cpu_supports("avx2")) {}
+
+void TFireScaler::SetVectorised(bool Value) {
+    FVectorised = Value && __builtin_cpu_supports("avx2");
+}
 
 void TFireScaler::Resize(std::int32_t Width, std::int32_t Height) {
     Width = std::max(Width, 0);
@@ -78,15 +177,18 @@ void TFireScaler::Resize(std::int32_t Width, std::int32_t Height) {
         return;
     FWidth = Width;
     FHeight = Height;
-    const auto W = static_cast<std::size_t>(Width), H = static_cast<std::size_t>(Height);
-    FColumn0.resize(W);
-    FColumn1.resize(W);
-    FColumnWeight.resize(W);
+    FPaddedWidth = (Width + BlockPixels - 1) / BlockPixels * BlockPixels;
+    const auto W = static_cast<std::size_t>(FPaddedWidth), H = static_cast<std::size_t>(Height);
+    // The padding samples texel 0 with no weight: read, never shown.
+    FColumn0.assign(W, 0);
+    FColumn1.assign(W, 0);
+    FColumnWeight.assign(4 * W, 0);
     for (std::int32_t X = 0; X < Width; ++X) {
         const TTap T = Tap((X + 0.5) / Width, FSourceWidth);
         FColumn0[std::size_t(X)] = T.Near;
         FColumn1[std::size_t(X)] = T.Far;
-        FColumnWeight[std::size_t(X)] = T.Weight;
+        std::fill_n(FColumnWeight.begin() + SlotOffset(X), 4,
+                    static_cast<std::int16_t>(T.Weight << 7));
     }
     FRow0.resize(H);
     FRow1.resize(H);
@@ -97,7 +199,7 @@ void TFireScaler::Resize(std::int32_t Width, std::int32_t Height) {
         const TTap T = Tap(double(FTopT) * (Height - 1 - Y + 0.5) / Height, FSourceHeight);
         FRow0[std::size_t(Y)] = T.Near;
         FRow1[std::size_t(Y)] = T.Far;
-        FRowWeight[std::size_t(Y)] = T.Weight;
+        FRowWeight[std::size_t(Y)] = static_cast<std::uint16_t>(T.Weight);
         Read[std::size_t(T.Near)] = true;
         if (T.Weight)
             Read[std::size_t(T.Far)] = true;
@@ -107,57 +209,51 @@ void TFireScaler::Resize(std::int32_t Width, std::int32_t Height) {
         if (Read[std::size_t(V)])
             FRowsRead.push_back(V);
     for (auto& Slot : FSlots)
-        Slot.resize(4 * W);
+        Slot.assign(4 * W, 0);
     FSlotRow[0] = FSlotRow[1] = -1;
 }
 
-std::uint16_t* TFireScaler::Stretched(std::int32_t Row) {
+std::int16_t* TFireScaler::Stretched(std::int32_t Row) {
     for (int S = 0; S < 2; ++S)
         if (FSlotRow[S] == Row)
             return FSlots[S].data();
     return nullptr;
 }
 
+std::int16_t* TFireScaler::Stretch(int Slot, std::int32_t Row, const std::uint32_t* Source) {
+    const std::uint32_t* In = Source + std::ptrdiff_t(Row) * FSourceWidth;
+    std::int16_t* Out = FSlots[Slot].data();
+    if (FVectorised)
+        StretchAvx2(In, FColumn0.data(), FColumn1.data(), FColumnWeight.data(), Out, FPaddedWidth);
+    else
+        StretchPlain(In, FColumn0.data(), FColumn1.data(), FColumnWeight.data(), Out, FWidth);
+    FSlotRow[Slot] = Row;
+    return Out;
+}
+
 void TFireScaler::Scale(const std::uint32_t* Source, std::uint32_t* Target, std::ptrdiff_t Stride) {
     // The source changes between frames: nothing stretched survives one.
     FSlotRow[0] = FSlotRow[1] = -1;
-    const auto Fill = [&](int S, std::int32_t Row) {
-        const std::uint32_t* In = Source + std::ptrdiff_t(Row) * FSourceWidth;
-        std::uint64_t* Spreads = FSourceRow.data();
-        for (std::int32_t U = 0; U < FSourceWidth; ++U)
-            Spreads[U] = Spread(In[U]);
-        std::uint16_t* B = FSlots[S].data();
-        std::uint16_t* G = B + FWidth;
-        std::uint16_t* R = G + FWidth;
-        std::uint16_t* A = R + FWidth;
-        for (std::int32_t X = 0; X < FWidth; ++X) {
-            const std::uint64_t Far = FColumnWeight[std::size_t(X)];
-            const std::uint64_t P = Spreads[FColumn0[std::size_t(X)]] * (256 - Far) +
-                                    Spreads[FColumn1[std::size_t(X)]] * Far;
-            B[X] = static_cast<std::uint16_t>(P);
-            G[X] = static_cast<std::uint16_t>(P >> 16);
-            R[X] = static_cast<std::uint16_t>(P >> 32);
-            A[X] = static_cast<std::uint16_t>(P >> 48);
-        }
-        FSlotRow[S] = Row;
-        return FSlots[S].data();
-    };
+    const bool Stream =
+        std::size_t(FWidth) * std::size_t(FHeight) * sizeof(std::uint32_t) > StreamBytes;
     for (std::int32_t Y = 0; Y < FHeight; ++Y) {
         const std::int32_t Near = FRow0[std::size_t(Y)], Far = FRow1[std::size_t(Y)];
         const std::uint16_t Weight = FRowWeight[std::size_t(Y)];
-        std::uint16_t* Lower = Stretched(Near);
+        std::int16_t* Lower = Stretched(Near);
         // The upper row matters only with a weight; otherwise it repeats
         // the lower one and costs nothing.
-        std::uint16_t* Upper = Weight ? Stretched(Far) : Lower;
+        std::int16_t* Upper = Weight ? Stretched(Far) : Lower;
         if (!Lower)
-            Lower = Fill(Upper == FSlots[0].data() ? 1 : 0, Near);
+            Lower = Stretch(Upper == FSlots[0].data() ? 1 : 0, Near, Source);
         if (!Upper)
-            Upper = Weight ? Fill(Lower == FSlots[0].data() ? 1 : 0, Far) : Lower;
-        // In 1/65536, where 65536 itself does not fit: one part in 65536 of
-        // the lower row is lost when the upper has no weight at all.
-        const std::uint16_t UpperWeight = static_cast<std::uint16_t>(Weight << 8);
-        const std::uint16_t LowerWeight =
-            static_cast<std::uint16_t>(std::min(65536 - (Weight << 8), 65535));
-        BlendRows(Lower, Upper, LowerWeight, UpperWeight, Target + Y * Stride, FWidth);
+            Upper = Weight ? Stretch(Lower == FSlots[0].data() ? 1 : 0, Far, Source) : Lower;
+        const auto W = static_cast<std::int16_t>(Weight << 7);
+        std::uint32_t* Row = Target + Y * Stride;
+        if (FVectorised)
+            BlendAvx2(Lower, Upper, W, Row, FWidth, Stream);
+        else
+            BlendPlain(Lower, Upper, W, Row, FWidth);
     }
+    if (FVectorised && Stream)
+        StreamDone();
 }

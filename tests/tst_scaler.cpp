@@ -268,6 +268,8 @@ class TestScaler : public QObject {
 private slots:
     void matchesLinearFiltering_data();
     void matchesLinearFiltering();
+    void bothKindsDrawTheSameBits_data();
+    void bothKindsDrawTheSameBits();
     void readsOnlyTheRowsThatShow_data();
     void readsOnlyTheRowsThatShow();
     void counterSeesEveryAllocation_data();
@@ -277,35 +279,87 @@ private slots:
 
 void TestScaler::matchesLinearFiltering_data() {
     QTest::addColumn<QSize>("Size");
-    QTest::newRow("window") << QSize(798, 631);
-    QTest::newRow("full screen") << QSize(1280, 1024);
-    QTest::newRow("texel for texel") << QSize(256, 179);
-    QTest::newRow("shrunk, odd") << QSize(37, 13);
-    QTest::newRow("one pixel") << QSize(1, 1);
-    QTest::newRow("wide strip") << QSize(2001, 2);
-    QTest::newRow("tall strip") << QSize(3, 1500);
+    // Pixels a target row is padded by, as window systems pad theirs; 0
+    // gives rows that all start on a 32-byte boundary.
+    QTest::addColumn<int>("Padding");
+    QTest::addColumn<bool>("Vectorised");
+    const struct {
+        const char* Name;
+        QSize Size;
+        int Padding;
+    } Rows[] = {
+        {"window", {798, 631}, 5},
+        {"full screen", {1280, 1024}, 5},
+        {"full screen, aligned rows", {1280, 1024}, 0},
+        {"texel for texel", {256, 179}, 5},
+        {"shrunk, odd", {37, 13}, 5},
+        {"one pixel", {1, 1}, 5},
+        {"wide strip", {2001, 2}, 5},
+        {"tall strip", {3, 1500}, 5},
+    };
+    for (const bool Vectorised : {true, false})
+        for (const auto& Row : Rows)
+            QTest::addRow("%s, %s", Row.Name, Vectorised ? "avx2" : "plain")
+                << Row.Size << Row.Padding << Vectorised;
 }
 
 void TestScaler::matchesLinearFiltering() {
     QFETCH(QSize, Size);
-    const auto Texture = RandomTexture(unsigned(Size.width() * 7919 + Size.height()));
+    QFETCH(int, Padding);
+    QFETCH(bool, Vectorised);
     TFireScaler Scaler(Side, Side, TopT);
+    Scaler.SetVectorised(Vectorised);
+    if (Scaler.Vectorised() != Vectorised)
+        QSKIP("This processor has no AVX2.");
+    const auto Texture = RandomTexture(unsigned(Size.width() * 7919 + Size.height()));
     Scaler.Resize(Size.width(), Size.height());
-    // A stride wider than the row, as window systems pad theirs; the padding
-    // must stay untouched.
-    const int Stride = Size.width() + 5;
-    std::vector<std::uint32_t> Picture(std::size_t(Stride * Size.height()), 0x12345678u);
-    Scaler.Scale(Texture.data(), Picture.data(), Stride);
-    const int Worst = WorstDifference(Texture, Picture, Size.width(), Size.height(), Stride);
+    // The padding must stay untouched.
+    const int Stride = Size.width() + Padding;
+    const std::size_t Count = std::size_t(Stride) * std::size_t(Size.height());
+    std::vector<std::uint32_t> Buffer(Count + 8, 0x12345678u);
+    std::uint32_t* Picture = Buffer.data();
+    while (reinterpret_cast<std::uintptr_t>(Picture) % 32)
+        ++Picture;
+    Scaler.Scale(Texture.data(), Picture, Stride);
+    const std::vector<std::uint32_t> First(Picture, Picture + Count);
+    const int Worst = WorstDifference(Texture, First, Size.width(), Size.height(), Stride);
     QVERIFY2(Worst <= Precision, qPrintable(QString("off by %1").arg(Worst)));
     for (int Y = 0; Y < Size.height(); ++Y)
         for (int X = Size.width(); X < Stride; ++X)
-            QCOMPARE(Picture[std::size_t(Y * Stride + X)], 0x12345678u);
+            QCOMPARE(First[std::size_t(Y * Stride + X)], 0x12345678u);
 
     // A second frame of another texture at the same size reuses nothing stale.
     const auto Other = RandomTexture(99);
-    Scaler.Scale(Other.data(), Picture.data(), Stride);
-    QVERIFY(WorstDifference(Other, Picture, Size.width(), Size.height(), Stride) <= Precision);
+    Scaler.Scale(Other.data(), Picture, Stride);
+    const std::vector<std::uint32_t> Second(Picture, Picture + Count);
+    QVERIFY(WorstDifference(Other, Second, Size.width(), Size.height(), Stride) <= Precision);
+}
+
+void TestScaler::bothKindsDrawTheSameBits_data() {
+    QTest::addColumn<QSize>("Size");
+    QTest::newRow("window") << QSize(798, 631);
+    QTest::newRow("full screen") << QSize(1920, 1080);
+    QTest::newRow("odd") << QSize(333, 77);
+}
+
+// The plain kernels are what processors without AVX2 run: the same
+// picture to the bit, so the comparison with exact filtering above holds
+// for them wherever it holds for these.
+void TestScaler::bothKindsDrawTheSameBits() {
+    QFETCH(QSize, Size);
+    TFireScaler Vector(Side, Side, TopT), Plain(Side, Side, TopT);
+    Plain.SetVectorised(false);
+    if (!Vector.Vectorised())
+        QSKIP("This processor has no AVX2.");
+    QVERIFY(!Plain.Vectorised());
+    const auto Texture = RandomTexture(11);
+    std::vector<std::uint32_t> A(std::size_t(Size.width() * Size.height()));
+    std::vector<std::uint32_t> B(A.size());
+    Vector.Resize(Size.width(), Size.height());
+    Plain.Resize(Size.width(), Size.height());
+    Vector.Scale(Texture.data(), A.data(), Size.width());
+    Plain.Scale(Texture.data(), B.data(), Size.width());
+    QVERIFY(A == B);
 }
 
 void TestScaler::readsOnlyTheRowsThatShow_data() {
