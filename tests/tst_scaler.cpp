@@ -84,8 +84,10 @@ namespace {
 void CountAllocation(const volatile void*, std::size_t) {
     ++Allocations;
 }
+// The sanitizer takes the two hooks only as a pair.
+void IgnoreFree(const volatile void*) {}
 
-const bool HooksInstalled = __sanitizer_install_malloc_and_free_hooks(CountAllocation, nullptr);
+const bool HooksInstalled = __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree);
 
 } // namespace
 #else
