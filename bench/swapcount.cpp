@@ -1,9 +1,12 @@
 // LD_PRELOAD shim: counts the frames a program presents through
-// glXSwapBuffers, or as shared-memory images (Qt's raster windows), in an
+// glXSwapBuffers, or as images put through XCB (Qt's raster windows) or
+// through Xlib (XScreenSaver's hacks), in an
 // 8-byte file, $SWAPCOUNT_FILE, mapped into memory so
 // that it can be read from outside at any moment without the program
 // doing any work for it.
 #include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
 #include <cstdint>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -57,4 +60,23 @@ extern "C" xcb_void_cookie_t xcb_shm_put_image(xcb_connection_t* C, uint32_t Dra
     *Counter() = *Counter() + 1;
     return Real(C, Drawable, Gc, TotalWidth, TotalHeight, SrcX, SrcY, SrcWidth, SrcHeight, DstX,
                 DstY, Depth, Format, SendEvent, ShmSeg, Offset);
+}
+
+extern "C" Bool XShmPutImage(Display* Dpy, Drawable D, GC Gc, XImage* Image, int SrcX, int SrcY,
+                             int DstX, int DstY, unsigned int Width, unsigned int Height,
+                             Bool SendEvent) {
+    using TPut = Bool (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned int,
+                          unsigned int, Bool);
+    static auto Real = reinterpret_cast<TPut>(dlsym(RTLD_NEXT, "XShmPutImage"));
+    *Counter() = *Counter() + 1;
+    return Real(Dpy, D, Gc, Image, SrcX, SrcY, DstX, DstY, Width, Height, SendEvent);
+}
+
+extern "C" int XPutImage(Display* Dpy, Drawable D, GC Gc, XImage* Image, int SrcX, int SrcY,
+                         int DstX, int DstY, unsigned int Width, unsigned int Height) {
+    using TPut =
+        int (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned int, unsigned int);
+    static auto Real = reinterpret_cast<TPut>(dlsym(RTLD_NEXT, "XPutImage"));
+    *Counter() = *Counter() + 1;
+    return Real(Dpy, D, Gc, Image, SrcX, SrcY, DstX, DstY, Width, Height);
 }

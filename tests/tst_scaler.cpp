@@ -4,8 +4,11 @@
 
 #include <QTest>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <malloc.h>
+#include <memory>
 #include <new>
 #include <random>
 #include <vector>
@@ -68,18 +71,198 @@ int WorstDifference(const std::vector<std::uint32_t>& Texture,
 
 } // namespace
 
-void* operator new(std::size_t Size) {
+// Every allocation is counted wherever it comes from: new in all its forms
+// (arrays, aligned, nothrow), the C allocator, the containers above them.
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator serves them all and reports each one.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*,
+                                                                  std::size_t),
+                                                         void (*)(const volatile void*));
+
+namespace {
+
+void CountAllocation(const volatile void*, std::size_t) {
     ++Allocations;
-    if (void* P = std::malloc(Size ? Size : 1))
-        return P;
-    throw std::bad_alloc();
 }
-void operator delete(void* P) noexcept {
-    std::free(P);
+// The sanitizer takes the two hooks only as a pair.
+void IgnoreFree(const volatile void*) {}
+
+const bool HooksInstalled = __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree);
+
+} // namespace
+#else
+// The C library's allocator counted at its entry points; the C++ runtime's
+// operators new, aligned or not, all come through them.
+extern "C" {
+void* __libc_malloc(std::size_t) noexcept;
+void* __libc_calloc(std::size_t, std::size_t) noexcept;
+void* __libc_realloc(void*, std::size_t) noexcept;
+void* __libc_memalign(std::size_t, std::size_t) noexcept;
+void* __libc_valloc(std::size_t) noexcept;
+void* __libc_pvalloc(std::size_t) noexcept;
+void __libc_free(void*) noexcept;
+
+void* malloc(std::size_t Size) noexcept {
+    ++Allocations;
+    return __libc_malloc(Size);
 }
-void operator delete(void* P, std::size_t) noexcept {
-    std::free(P);
+void* calloc(std::size_t Count, std::size_t Size) noexcept {
+    ++Allocations;
+    return __libc_calloc(Count, Size);
 }
+void* realloc(void* P, std::size_t Size) noexcept {
+    ++Allocations;
+    return __libc_realloc(P, Size);
+}
+void* reallocarray(void* P, std::size_t Count, std::size_t Size) noexcept {
+    std::size_t Bytes;
+    if (__builtin_mul_overflow(Count, Size, &Bytes)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return realloc(P, Bytes);
+}
+void* memalign(std::size_t Alignment, std::size_t Size) noexcept {
+    ++Allocations;
+    return __libc_memalign(Alignment, Size);
+}
+void* aligned_alloc(std::size_t Alignment, std::size_t Size) noexcept {
+    return memalign(Alignment, Size);
+}
+int posix_memalign(void** Result, std::size_t Alignment, std::size_t Size) noexcept {
+    if (Alignment % sizeof(void*) != 0 || (Alignment & (Alignment - 1)) != 0)
+        return EINVAL;
+    void* P = memalign(Alignment, Size);
+    if (!P)
+        return ENOMEM;
+    *Result = P;
+    return 0;
+}
+void* valloc(std::size_t Size) noexcept {
+    ++Allocations;
+    return __libc_valloc(Size);
+}
+void* pvalloc(std::size_t Size) noexcept {
+    ++Allocations;
+    return __libc_pvalloc(Size);
+}
+void free(void* P) noexcept {
+    __libc_free(P);
+}
+}
+#endif
+
+namespace {
+
+// Keeps an allocation the compiler could otherwise leave out.
+void Escape(void* P) {
+    asm volatile("" : : "r"(P) : "memory");
+}
+
+struct alignas(256) TWide {
+    char Bytes[256];
+};
+
+// Allocations of every kind, each made and freed once.
+const std::pair<const char*, void (*)()> AllocationKinds[] = {
+    {"new",
+     [] {
+         auto* P = new int(1);
+         Escape(P);
+         delete P;
+     }},
+    {"new[]",
+     [] {
+         auto* P = new int[5];
+         Escape(P);
+         delete[] P;
+     }},
+    {"nothrow new",
+     [] {
+         auto* P = new (std::nothrow) int(1);
+         Escape(P);
+         delete P;
+     }},
+    {"nothrow new[]",
+     [] {
+         auto* P = new (std::nothrow) int[5];
+         Escape(P);
+         delete[] P;
+     }},
+    {"aligned new",
+     [] {
+         auto* P = new TWide;
+         Escape(P);
+         delete P;
+     }},
+    {"aligned new[]",
+     [] {
+         auto* P = new TWide[3];
+         Escape(P);
+         delete[] P;
+     }},
+    {"aligned nothrow new",
+     [] {
+         auto* P = new (std::nothrow) TWide;
+         Escape(P);
+         delete P;
+     }},
+    {"operator new, aligned",
+     [] {
+         void* P = ::operator new(100, std::align_val_t(4096));
+         Escape(P);
+         ::operator delete(P, std::align_val_t(4096));
+     }},
+    {"malloc",
+     [] {
+         void* P = std::malloc(10);
+         Escape(P);
+         std::free(P);
+     }},
+    {"calloc",
+     [] {
+         void* P = std::calloc(3, 10);
+         Escape(P);
+         std::free(P);
+     }},
+    {"realloc",
+     [] {
+         void* P = std::realloc(nullptr, 10);
+         Escape(P);
+         std::free(P);
+     }},
+    {"aligned_alloc",
+     [] {
+         void* P = std::aligned_alloc(64, 128);
+         Escape(P);
+         std::free(P);
+     }},
+    {"posix_memalign",
+     [] {
+         void* P = nullptr;
+         if (posix_memalign(&P, 64, 128) == 0)
+             Escape(P);
+         std::free(P);
+     }},
+    {"memalign",
+     [] {
+         void* P = memalign(64, 128);
+         Escape(P);
+         std::free(P);
+     }},
+    {"vector",
+     [] {
+         std::vector<std::uint16_t> V(1000);
+         Escape(V.data());
+     }},
+    {"make_unique_for_overwrite[]",
+     [] {
+         auto P = std::make_unique_for_overwrite<std::uint32_t[]>(1000);
+         Escape(P.get());
+     }},
+};
+
+} // namespace
 
 class TestScaler : public QObject {
     Q_OBJECT
@@ -87,42 +270,98 @@ class TestScaler : public QObject {
 private slots:
     void matchesLinearFiltering_data();
     void matchesLinearFiltering();
+    void bothKindsDrawTheSameBits_data();
+    void bothKindsDrawTheSameBits();
     void readsOnlyTheRowsThatShow_data();
     void readsOnlyTheRowsThatShow();
+    void counterSeesEveryAllocation_data();
+    void counterSeesEveryAllocation();
     void framesAllocateNothing();
 };
 
 void TestScaler::matchesLinearFiltering_data() {
     QTest::addColumn<QSize>("Size");
-    QTest::newRow("window") << QSize(798, 631);
-    QTest::newRow("full screen") << QSize(1280, 1024);
-    QTest::newRow("texel for texel") << QSize(256, 179);
-    QTest::newRow("shrunk, odd") << QSize(37, 13);
-    QTest::newRow("one pixel") << QSize(1, 1);
-    QTest::newRow("wide strip") << QSize(2001, 2);
-    QTest::newRow("tall strip") << QSize(3, 1500);
+    // Pixels a target row is padded by, as window systems pad theirs; 0
+    // gives rows that all start on a 32-byte boundary.
+    QTest::addColumn<int>("Padding");
+    QTest::addColumn<bool>("Vectorised");
+    const struct {
+        const char* Name;
+        QSize Size;
+        int Padding;
+    } Rows[] = {
+        {"window", {798, 631}, 5},
+        {"full screen", {1280, 1024}, 5},
+        {"full screen, aligned rows", {1280, 1024}, 0},
+        {"texel for texel", {256, 179}, 5},
+        {"shrunk, odd", {37, 13}, 5},
+        {"one pixel", {1, 1}, 5},
+        {"wide strip", {2001, 2}, 5},
+        {"tall strip", {3, 1500}, 5},
+    };
+    for (const bool Vectorised : {true, false})
+        for (const auto& Row : Rows)
+            QTest::addRow("%s, %s", Row.Name, Vectorised ? "avx2" : "plain")
+                << Row.Size << Row.Padding << Vectorised;
 }
 
 void TestScaler::matchesLinearFiltering() {
     QFETCH(QSize, Size);
-    const auto Texture = RandomTexture(unsigned(Size.width() * 7919 + Size.height()));
+    QFETCH(int, Padding);
+    QFETCH(bool, Vectorised);
     TFireScaler Scaler(Side, Side, TopT);
+    Scaler.SetVectorised(Vectorised);
+    if (Scaler.Vectorised() != Vectorised)
+        QSKIP("This processor has no AVX2.");
+    const auto Texture = RandomTexture(unsigned(Size.width() * 7919 + Size.height()));
     Scaler.Resize(Size.width(), Size.height());
-    // A stride wider than the row, as window systems pad theirs; the padding
-    // must stay untouched.
-    const int Stride = Size.width() + 5;
-    std::vector<std::uint32_t> Picture(std::size_t(Stride * Size.height()), 0x12345678u);
-    Scaler.Scale(Texture.data(), Picture.data(), Stride);
-    const int Worst = WorstDifference(Texture, Picture, Size.width(), Size.height(), Stride);
+    // The padding must stay untouched.
+    const int Stride = Size.width() + Padding;
+    const std::size_t Count = std::size_t(Stride) * std::size_t(Size.height());
+    std::vector<std::uint32_t> Buffer(Count + 8, 0x12345678u);
+    std::uint32_t* Picture = Buffer.data();
+    while (reinterpret_cast<std::uintptr_t>(Picture) % 32)
+        ++Picture;
+    Scaler.Scale(Texture.data(), Picture, Stride);
+    const std::vector<std::uint32_t> First(Picture, Picture + Count);
+    const int Worst = WorstDifference(Texture, First, Size.width(), Size.height(), Stride);
     QVERIFY2(Worst <= Precision, qPrintable(QString("off by %1").arg(Worst)));
     for (int Y = 0; Y < Size.height(); ++Y)
         for (int X = Size.width(); X < Stride; ++X)
-            QCOMPARE(Picture[std::size_t(Y * Stride + X)], 0x12345678u);
+            QCOMPARE(First[std::size_t(Y * Stride + X)], 0x12345678u);
 
     // A second frame of another texture at the same size reuses nothing stale.
     const auto Other = RandomTexture(99);
-    Scaler.Scale(Other.data(), Picture.data(), Stride);
-    QVERIFY(WorstDifference(Other, Picture, Size.width(), Size.height(), Stride) <= Precision);
+    Scaler.Scale(Other.data(), Picture, Stride);
+    const std::vector<std::uint32_t> Second(Picture, Picture + Count);
+    QVERIFY(WorstDifference(Other, Second, Size.width(), Size.height(), Stride) <= Precision);
+}
+
+void TestScaler::bothKindsDrawTheSameBits_data() {
+    QTest::addColumn<QSize>("Size");
+    QTest::newRow("window") << QSize(798, 631);
+    QTest::newRow("full screen") << QSize(1920, 1080);
+    QTest::newRow("odd") << QSize(333, 77);
+}
+
+// The plain kernels are what processors without AVX2 run: the same
+// picture to the bit, so the comparison with exact filtering above holds
+// for them wherever it holds for these.
+void TestScaler::bothKindsDrawTheSameBits() {
+    QFETCH(QSize, Size);
+    TFireScaler Vector(Side, Side, TopT), Plain(Side, Side, TopT);
+    Plain.SetVectorised(false);
+    if (!Vector.Vectorised())
+        QSKIP("This processor has no AVX2.");
+    QVERIFY(!Plain.Vectorised());
+    const auto Texture = RandomTexture(11);
+    std::vector<std::uint32_t> A(std::size_t(Size.width() * Size.height()));
+    std::vector<std::uint32_t> B(A.size());
+    Vector.Resize(Size.width(), Size.height());
+    Plain.Resize(Size.width(), Size.height());
+    Vector.Scale(Texture.data(), A.data(), Size.width());
+    Plain.Scale(Texture.data(), B.data(), Size.width());
+    QVERIFY(A == B);
 }
 
 void TestScaler::readsOnlyTheRowsThatShow_data() {
@@ -154,6 +393,23 @@ void TestScaler::readsOnlyTheRowsThatShow() {
     std::vector<std::uint32_t> Poisoned(Clean.size());
     Scaler.Scale(Texture.data(), Poisoned.data(), Size.width());
     QVERIFY(Poisoned == Clean);
+}
+
+void TestScaler::counterSeesEveryAllocation_data() {
+    QTest::addColumn<int>("Kind");
+    for (int K = 0; K < int(std::size(AllocationKinds)); ++K)
+        QTest::newRow(AllocationKinds[K].first) << K;
+}
+
+// The counter that says a frame allocates nothing can see an allocation.
+void TestScaler::counterSeesEveryAllocation() {
+    QFETCH(int, Kind);
+#if defined(__SANITIZE_ADDRESS__)
+    QVERIFY(HooksInstalled);
+#endif
+    const long Before = Allocations;
+    AllocationKinds[Kind].second();
+    QVERIFY(Allocations > Before);
 }
 
 void TestScaler::framesAllocateNothing() {

@@ -25,23 +25,33 @@ public:
     // Source rows that some target row samples, ascending.
     const std::vector<std::int32_t>& RowsRead() const { return FRowsRead; }
 
+    // Whether the AVX2 kernels run; they do wherever the processor has
+    // AVX2. Both kinds draw the same picture to the bit, so the plain ones
+    // can be checked on any machine.
+    bool Vectorised() const { return FVectorised; }
+    void SetVectorised(bool Value);
+
 private:
-    // The slot holding a source row stretched to the target width, if any:
-    // planes of blue, green, red and alpha, 256 times the 8-bit values.
-    std::uint16_t* Stretched(std::int32_t Row);
+    std::int16_t* Stretched(std::int32_t Row);
+    std::int16_t* Stretch(int Slot, std::int32_t Row, const std::uint32_t* Source);
 
     std::int32_t FSourceWidth, FSourceHeight;
     float FTopT;
     std::int32_t FWidth = 0, FHeight = 0;
-    // Per target column: the left texel and the right one's weight in 1/256.
+    // The target width rounded up to whole blocks of eight pixels.
+    std::int32_t FPaddedWidth = 0;
+    bool FVectorised;
+    // Per target column: the left texel and the right one, and the right
+    // one's weight in 1/256, times 128 and repeated for the four channels.
     std::vector<std::int32_t> FColumn0, FColumn1;
-    std::vector<std::uint16_t> FColumnWeight;
+    std::vector<std::int16_t> FColumnWeight;
     // Per target row: the lower texel row and the upper one's weight.
     std::vector<std::int32_t> FRow0, FRow1;
     std::vector<std::uint16_t> FRowWeight;
     std::vector<std::int32_t> FRowsRead;
-    std::vector<std::uint64_t> FSourceRow;
-    // Two stretched rows, kept while consecutive target rows share them.
-    std::vector<std::uint16_t> FSlots[2];
+    // Two source rows stretched to the target width, kept while consecutive
+    // target rows share them: blue, green, red and alpha of each pixel in
+    // 1/128 of a level, in the order the AVX2 kernels unpack them.
+    std::vector<std::int16_t> FSlots[2];
     std::int32_t FSlotRow[2] = {-1, -1};
 };

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Whole-system CPU per presented frame of Emberlyn drawn by the CPU beside
+# the classic X11 fire, XScreenSaver's xflame, which also pushes full-size
+# images to the X server: the program's CPU plus the X server's, from /proc,
+# over the same time after two seconds of start-up. Frames are counted at
+# each program's image puts by the swap-counting shim. Each screen size
+# gets one private Xvfb (with openbox) that both programs run in, one after
+# the other: Emberlyn full screen on its automatic path, xflame on the root
+# window. Then Emberlyn's 800x633 window beside xflame in a window as big.
+# Usage: bench/vs_xflame.sh [seconds] [build dir]
+# SIZES replaces the full-screen sizes; WINDOW=no leaves the window out.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-10}
+build=$(realpath "${2:-build/release}")
+xflame=/usr/libexec/xscreensaver/xflame
+[ -x "$xflame" ] || { echo "xflame is missing: apt install xscreensaver-data-extra" >&2; exit 1; }
+cmake --build "$build" --target emberlyn swapcount >/dev/null
+ticks=$(getconf CLK_TCK)
+
+cpu_of() { awk -v t="$ticks" '{print ($14 + $15) / t}' "/proc/$1/stat"; }
+
+# Prints "program_s server_s frames" for one program run over $seconds.
+measure() { # command...
+  local tmp; tmp=$(mktemp -d)
+  HOME=$tmp ALSOFT_DRIVERS=null SWAPCOUNT_FILE=$tmp/swaps \
+    LD_PRELOAD=$build/bench/libswapcount.so "$@" >/dev/null 2>&1 &
+  local pid=$!
+  sleep 2
+  local p0 s0 f0 p1 s1 f1
+  p0=$(cpu_of $pid); s0=$(cpu_of "$server"); f0=$(od -An -t d8 "$tmp/swaps" 2>/dev/null | tr -d ' ')
+  sleep "$seconds"
+  p1=$(cpu_of $pid); s1=$(cpu_of "$server"); f1=$(od -An -t d8 "$tmp/swaps" 2>/dev/null | tr -d ' ')
+  kill -TERM $pid; wait $pid 2>/dev/null || true
+  rm -rf "$tmp"
+  awk -v a="$p0" -v b="$p1" -v c="$s0" -v d="$s1" -v f=$((${f1:-0} - ${f0:-0})) \
+    'BEGIN { print b - a, d - c, f }'
+}
+
+line() { # label program_s server_s frames
+  awk -v n="$1" -v p="$2" -v s="$3" -v f="$4" -v t="$seconds" 'BEGIN {
+    printf "  %-24s %5.1f fps  program %5.2f + server %5.2f = %5.2f ms/frame  program %5.1f %% of a core\n",
+      n, f / t, f ? 1000 * p / f : 0, f ? 1000 * s / f : 0, f ? 1000 * (p + s) / f : 0, 100 * p / t }'
+}
+
+ratio() { # program_s server_s frames (Emberlyn), then the same for xflame
+  awk -v p="$1" -v s="$2" -v f="$3" -v q="$4" -v r="$5" -v g="$6" 'BEGIN {
+    if (f && g) printf "  ratio Emberlyn / xflame: %.2f\n", ((p + s) / f) / ((q + r) / g)
+    else print "  ratio: no frames counted" }'
+}
+
+# One private X server of the given size with openbox; sets $server.
+start_x() { # WxH
+  xdir=$(mktemp -d)
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp +extension GLX 3>"$xdir/display" \
+    >"$xdir/xvfb.log" 2>&1 &
+  server=$!
+  for _ in $(seq 100); do [ -s "$xdir/display" ] && break; sleep 0.1; done
+  [ -s "$xdir/display" ] || { cat "$xdir/xvfb.log" >&2; exit 1; }
+  export DISPLAY=":$(head -n1 "$xdir/display")"
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 300); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+}
+stop_x() {
+  kill "$wm" "$server" 2>/dev/null || true
+  wait "$wm" "$server" 2>/dev/null || true
+  rm -rf "$xdir"
+}
+trap 'stop_x 2>/dev/null || true' EXIT
+
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $seconds s per run"
+for size in ${SIZES:-1920x1080 3840x2160}; do
+  start_x "$size"
+  echo "$size, full screen:"
+  read -r ep es ef < <(measure "$build/emberlyn" --full-screen)
+  line "Emberlyn" "$ep" "$es" "$ef"
+  read -r xp xs xf < <(measure "$xflame" -root)
+  line "xflame" "$xp" "$xs" "$xf"
+  ratio "$ep" "$es" "$ef" "$xp" "$xs" "$xf"
+  stop_x
+done
+if [ "${WINDOW:-yes}" = yes ]; then
+  start_x 1280x1024
+  echo "800x633 window on 1280x1024:"
+  read -r ep es ef < <(measure "$build/emberlyn")
+  line "Emberlyn" "$ep" "$es" "$ef"
+  read -r xp xs xf < <(measure "$xflame" -geometry 800x633)
+  line "xflame" "$xp" "$xs" "$xf"
+  ratio "$ep" "$es" "$ef" "$xp" "$xs" "$xf"
+  stop_x
+fi
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
