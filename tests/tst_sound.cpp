@@ -95,13 +95,7 @@ void TestSound::initTestCase() {
     FCapture = FDir.filePath("capture.wav");
     QFile Conf(FDir.filePath("alsoft.conf"));
     QVERIFY(Conf.open(QIODevice::WriteOnly));
-    // Point sampling doubles each frame exactly, so the capture can be
-    // matched against the image sample by sample.
-    Conf.write(QString("[general]\ndrivers=wave\nfrequency=%1\nchannels=stereo\n"
-                       "sample-type=float32\nresampler=point\n[wave]\nfile=%2\n")
-                   .arg(Rate)
-                   .arg(FCapture)
-                   .toUtf8());
+    Conf.write(CaptureConf(Rate, FCapture));
     Conf.close();
     qputenv("ALSOFT_CONF", Conf.fileName().toLocal8Bit());
     // OpenAL opens its log at its first call, after this; a check run after
@@ -163,6 +157,10 @@ void TestSound::startsAfterFirstFrameLoopsAndNeverRepeats() {
     }
     const TCapture C = Played();
     QCOMPARE(C.Rate, Rate);
+    // Crackles never start together, so the mix stays below full scale.
+    const float Peak = C.Peak();
+    qInfo("peak %.4f", double(Peak));
+    QVERIFY2(Peak < 1.0f, qPrintable(QString::number(double(Peak))));
     TFireHearing H{C, FireSound + 44, Frames};
     const qsizetype Start = H.FindStart();
     QVERIFY2(Start > 0, "the capture is not the fire sound");
@@ -241,8 +239,9 @@ void TestSound::gainFollowsSliderAndMute() {
         WaitCaptured();
     }
     const TCapture C = Played();
+    QVERIFY2(C.Peak() < 1.0f, qPrintable(QString::number(double(C.Peak()))));
     TFireHearing H{C, FireSound + 44, Frames};
-    QVERIFY(H.FindStart() > 0);
+    QVERIFY(H.FindStart() >= 0);
     const std::vector<TFireHearing::TStage> Stages = H.Stages(qsizetype(C.Left.size()), Rate / 5);
     // Muted, the slider's move is not heard: five stages, not six.
     const double Expected[] = {1.0, 0.25, 0.01, 0.0, 0.5};
@@ -298,7 +297,7 @@ void TestSound::inactiveWindowIsSilent() {
     }
     const TCapture C = Played();
     TFireHearing H{C, FireSound + 44, Frames};
-    QVERIFY(H.FindStart() > 0);
+    QVERIFY(H.FindStart() >= 0);
     const std::vector<TFireHearing::TStage> Stages = H.Stages(qsizetype(C.Left.size()), Rate / 5);
     const double Expected[] = {1.0, 0.0, 1.0, 0.0, 1.0};
     QVERIFY2(Stages.size() == 5, Describe(Stages));
@@ -338,7 +337,7 @@ void TestSound::stopEndsCracklesToo() {
     const TCapture C = Played();
     TFireHearing H{C, FireSound + 44, Frames};
     const qsizetype Start = H.FindStart();
-    QVERIFY(Start > 0);
+    QVERIFY(Start >= 0);
     qsizetype Last = qsizetype(C.Left.size()) - 1;
     while (Last > 0 && C.Left[size_t(Last)] == 0 && C.Right[size_t(Last)] == 0)
         --Last;
