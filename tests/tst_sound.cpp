@@ -7,6 +7,8 @@
 #include "GuiFixture.h"
 
 #include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -87,6 +89,7 @@ private slots:
     void gainFollowsSliderAndMute();
     void inactiveWindowIsSilent();
     void stopEndsCracklesToo();
+    void cracklesNeverStartTogether();
     void unreadableImageMakesNoSource();
 };
 
@@ -346,6 +349,57 @@ void TestSound::stopEndsCracklesToo() {
     QVERIFY2(
         qsizetype(C.Left.size()) - Last > Rate,
         qPrintable(QString("%1 silent frames at the end").arg(qsizetype(C.Left.size()) - Last)));
+}
+
+// Driven by hand with the output paused, the mixer takes up nothing: however overdue the
+// crackles are, one starts, and no other until the mixer has played into it.
+void TestSound::cracklesNeverStartTogether() {
+    TShownForm Form(false);
+    QVERIFY(!Form->Crackles->Running());
+    TCrackles& Crackles = *Form->Crackles;
+    ALCdevice* Device = alcGetContextsDevice(alcGetCurrentContext());
+    const auto Pause =
+        reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(Device, "alcDevicePauseSOFT"));
+    const auto Resume =
+        reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(Device, "alcDeviceResumeSOFT"));
+    QVERIFY(Pause && Resume);
+    // Voices started but not yet played into by the output.
+    const auto Waiting = [&] {
+        int Count = 0;
+        for (std::uint32_t Source : Crackles.Sources()) {
+            ALint State = AL_INITIAL, Offset = 0;
+            alGetSourcei(Source, AL_SOURCE_STATE, &State);
+            alGetSourcei(Source, AL_SAMPLE_OFFSET, &Offset);
+            Count += State == AL_PLAYING && Offset == 0;
+        }
+        return Count;
+    };
+    Pause(Device);
+    Crackles.Start(0);
+    QVERIFY(Crackles.Tick(0) > 0);
+    QCOMPARE(Waiting(), 0);
+    // A minute's stall: a single crackle, and the backlog dropped, not waiting its turn.
+    const double AfterStall = Crackles.Tick(60);
+    QVERIFY(AfterStall > 0);
+    QCOMPARE(Crackles.Tick(60), AfterStall);
+    QCOMPARE(Waiting(), 1);
+    // Due again, but the output has not played into the first: it waits, a little at a time.
+    for (double Now = 100; Now < 105; Now += 1) {
+        const double Next = Crackles.Tick(Now);
+        QVERIFY2(Next > 0 && Next < 0.05, qPrintable(QString::number(Next)));
+        QCOMPARE(Waiting(), 1);
+    }
+    // Once the output has played into it, the waiting one follows, alone again.
+    Resume(Device);
+    QVERIFY(QTest::qWaitFor([&] { return Waiting() == 0; }, 10000));
+    Pause(Device);
+    const double Next = Crackles.Tick(105);
+    QVERIFY(Next > 0);
+    QCOMPARE(Crackles.Tick(105), Next);
+    QCOMPARE(Waiting(), 1);
+    Resume(Device);
+    Crackles.Stop();
+    QVERIFY(Crackles.Tick(106) < 0);
 }
 
 void TestSound::unreadableImageMakesNoSource() {
