@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -30,10 +31,21 @@ double CpuSeconds() {
 // Share of one core used while the loop plays for the given time.
 double Turn(ALuint Bed, TCrackles* Crackles, double Seconds) {
     alSourcePlay(Bed);
-    if (Crackles)
-        Crackles->Start();
     QElapsedTimer Wall;
     Wall.start();
+    QTimer Ticks;
+    Ticks.setSingleShot(true);
+    Ticks.setTimerType(Qt::PreciseTimer);
+    const auto Now = [&] { return double(Wall.nsecsElapsed()) / 1e9; };
+    QObject::connect(&Ticks, &QTimer::timeout, [&] {
+        const double Next = Crackles->Tick(Now());
+        if (Next >= 0)
+            Ticks.start(int(std::ceil(Next * 1000)));
+    });
+    if (Crackles) {
+        Crackles->Start(Now());
+        Ticks.start(0);
+    }
     const double Before = CpuSeconds();
     QTimer::singleShot(int(Seconds * 1000), qApp, &QCoreApplication::quit);
     QCoreApplication::exec();

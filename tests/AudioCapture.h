@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QString>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,17 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+// OpenAL Soft's wave output set up for a capture the tests can model exactly: point sampling
+// doubles each frame of the loop, and with the limiter off the mix is written as it sums, not
+// ducked when it nears full scale.
+inline QByteArray CaptureConf(int Rate, const QString& File) {
+    return QString("[general]\ndrivers=wave\nfrequency=%1\nchannels=stereo\n"
+                   "sample-type=float32\nresampler=point\noutput-limiter=false\n[wave]\nfile=%2\n")
+        .arg(Rate)
+        .arg(File)
+        .toUtf8();
+}
 
 // What OpenAL Soft's wave output wrote: interleaved stereo float samples.
 struct TCapture {
@@ -20,6 +32,14 @@ struct TCapture {
 
     int Rate = 0;
     std::vector<float> Left, Right;
+
+    // The loudest sample from From on, either channel.
+    float Peak(qsizetype From = 0) const {
+        float Loudest = 0;
+        for (qsizetype N = From; N < qsizetype(Left.size()); ++N)
+            Loudest = std::max({Loudest, std::abs(Left[size_t(N)]), std::abs(Right[size_t(N)])});
+        return Loudest;
+    }
 
     static TCapture Read(const QString& Path) {
         TCapture C;

@@ -61,9 +61,7 @@ private slots:
     void fields();
     void dataChunkFillsTheImage();
 
-    void level_data();
-    void level();
-    void soundIsAliveAndWide();
+    void noiseKeepsItsCrest();
     void truePeakSeesBetweenSamples();
 
     void seamMeasureFlagsSplices_data();
@@ -124,46 +122,15 @@ void TestFireSound::dataChunkFillsTheImage() {
     QCOMPARE(std::size_t(littleEndian(40, 4)), Frames * littleEndian(32, 2));
 }
 
-void TestFireSound::level_data() {
-    QTest::addColumn<int>("ch");
-    QTest::newRow("left") << 0;
-    QTest::newRow("right") << 1;
-}
-
-// The generator checks the true peak and the DC itself; these read the samples plainly, in
-// whole numbers, so that a fault in the shared measures cannot hide one in the sound.
-void TestFireSound::level() {
-    QFETCH(int, ch);
-    const std::span<const unsigned char> data = image().subspan(HeaderSize);
-    std::int64_t sum = 0;
-    int peak = 0;
-    for (std::size_t at = 2 * static_cast<std::size_t>(ch); at + 1 < data.size(); at += 4) {
-        const auto v = static_cast<std::int16_t>(data[at] | (data[at + 1] << 8));
-        sum += v;
-        peak = std::max(peak, std::abs(int(v)));
-    }
-    QVERIFY2(peak < 32767, "full-scale sample");
-    // Sample peak below -1 dBFS: the true peak can only be higher.
-    QVERIFY2(peak <= 29204, QByteArray::number(peak));
-    const double dc = static_cast<double>(sum) / static_cast<double>(Frames) / 32768.0;
-    QVERIFY2(std::abs(dc) < 0.001, QByteArray::number(dc, 'g', 4) + " FS DC");
-}
-
-void TestFireSound::soundIsAliveAndWide() {
-    const std::vector<double> left = channel(0);
-    const std::vector<double> right = channel(1);
-    for (const std::vector<double>* s : {&left, &right}) {
-        const double level = rms(*s);
-        QVERIFY2(firesound::toDecibels(level) > -40.0, "the sound is (nearly) silent");
+// The generator holds the loop's peak, DC, stereo width and loudness to its limits or the build
+// fails; what it does not measure is whether the noise is still noise.
+void TestFireSound::noiseKeepsItsCrest() {
+    for (int ch = 0; ch < Channels; ++ch) {
+        const std::vector<double> s = channel(ch);
         // Noise keeps its crest; a squashed or clipped one would not.
-        const double crestDb = firesound::toDecibels(firesound::truePeak(*s) / level);
+        const double crestDb = firesound::toDecibels(firesound::truePeak(s) / rms(s));
         QVERIFY2(crestDb >= 12.0, QByteArray::number(crestDb, 'f', 1) + " dB crest");
     }
-    double cross = 0.0;
-    for (std::size_t i = 0; i < left.size(); ++i)
-        cross += left[i] * right[i];
-    const double correlation = cross / static_cast<double>(left.size()) / (rms(left) * rms(right));
-    QVERIFY2(correlation < 0.8, QByteArray::number(correlation, 'f', 3) + " L/R correlation");
 }
 
 void TestFireSound::truePeakSeesBetweenSamples() {

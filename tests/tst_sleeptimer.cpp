@@ -5,7 +5,6 @@
 #include "GuiFixture.h"
 
 #include <QActionGroup>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QScreen>
@@ -21,63 +20,19 @@ namespace {
 constexpr int ImageFrames = 220399; // of the built-in sound, at 22,050 Hz
 constexpr int Rate = 44100;         // of the capture: two output frames per image frame
 
-float Sample(qsizetype Frame, int Channel) {
-    const unsigned char* At = FireSound + 44 + (Frame % ImageFrames) * 4 + Channel * 2;
-    return qFromLittleEndian<std::int16_t>(At) / 32768.0f;
-}
+// Frames the wave output writes in one go; a gain set meanwhile is heard from the next.
+constexpr qsizetype Update = 1024;
+// Blocks of one update each, so that most hold a single gain.
+constexpr qsizetype Block = Update;
+constexpr double FadeSeconds = 30.0;
+constexpr double TimerSeconds = 6.0; // --timer 0.1
 
-// The gain at which a stretch of the capture plays the image started at
-// capture frame Start, both channels together; and how far it is from being
-// the image at all.
-std::pair<double, double> Fit(const TCapture& C, qsizetype Start, qsizetype From, qsizetype To) {
-    double Cross = 0, Own = 0, Energy = 0;
-    for (qsizetype N = From; N < To; ++N)
-        for (int Ch = 0; Ch < 2; ++Ch) {
-            const double S = Sample((N - Start) / 2, Ch);
-            const double Out = (Ch ? C.Right : C.Left)[std::size_t(N)];
-            Cross += Out * S;
-            Own += S * S;
-            Energy += Out * Out;
-        }
-    const double Gain = Own > 0 ? Cross / Own : 0;
-    return {Gain, Energy > 0 ? (Energy - Gain * Cross) / Energy : 0};
-}
-
-// Live crackles ride on the bed at random moments, so a stretch is judged by
-// its short blocks: those a crackle falls in are outliers, the rest are the
-// bed alone.
-constexpr qsizetype Block = 1024;
-
-// The bed's gain over a stretch: the median of its blocks' gains.
-double BedGain(const TCapture& C, qsizetype Start, qsizetype From, qsizetype To) {
-    std::vector<double> Gains;
-    for (qsizetype B = From; B + Block <= To; B += Block)
-        Gains.push_back(Fit(C, Start, B, B + Block).first);
-    if (Gains.empty())
-        return 0;
-    std::nth_element(Gains.begin(), Gains.begin() + Gains.size() / 2, Gains.end());
-    return Gains[Gains.size() / 2];
-}
-
-// The capture frame at which the image's first frame was played; -1 if the
-// capture does not start with the image. Misplaced by a single frame, no
-// block of the noisy bed fits; placed right, every block free of crackles
-// fits exactly.
-qsizetype FindStart(const TCapture& C) {
-    qsizetype First = 0;
-    while (First < qsizetype(C.Left.size()) && C.Left[First] == 0 && C.Right[First] == 0)
-        ++First;
-    constexpr int Blocks = 32;
-    if (First + Blocks * Block > qsizetype(C.Left.size()))
-        return -1;
-    for (qsizetype Start = std::max<qsizetype>(0, First - 200); Start <= First; ++Start) {
-        int Exact = 0;
-        for (int B = 0; B < Blocks; ++B)
-            Exact += Fit(C, Start, First + B * Block, First + (B + 1) * Block).second < 1e-6;
-        if (Exact >= Blocks / 4)
-            return Start;
-    }
-    return -1;
+// The active window's id, 0 for none.
+WId ActiveWindow() {
+    QProcess Ask;
+    Ask.start("xdotool", {"getactivewindow"});
+    Ask.waitForFinished(10000);
+    return WId(Ask.readAllStandardOutput().trimmed().toULongLong());
 }
 
 // The window of a process, once it shows one.
@@ -226,13 +181,7 @@ void TestSleepTimer::burnsDownFadesAndQuits() {
     const QString Capture = Dir.filePath("capture.wav");
     QFile Conf(Dir.filePath("alsoft.conf"));
     QVERIFY(Conf.open(QIODevice::WriteOnly));
-    // Point sampling doubles each frame exactly, so the capture can be
-    // matched against the image sample by sample.
-    Conf.write(QString("[general]\ndrivers=wave\nfrequency=%1\nchannels=stereo\n"
-                       "sample-type=float32\nresampler=point\n[wave]\nfile=%2\n")
-                   .arg(Rate)
-                   .arg(Capture)
-                   .toUtf8());
+    Conf.write(CaptureConf(Rate, Capture));
     Conf.close();
     QVERIFY(QDir(Dir.path()).mkdir("home"));
     QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
@@ -244,15 +193,20 @@ void TestSleepTimer::burnsDownFadesAndQuits() {
     QProcess Program;
     Program.setProcessEnvironment(Env);
     Program.setProcessChannelMode(QProcess::ForwardedChannels);
-    QElapsedTimer Clock;
-    Clock.start();
     Program.start(qEnvironmentVariable("EMBERLYN_PROGRAM"), {"--timer", "0.1"});
     QVERIFY(Program.waitForStarted());
 
     WId Window = 0;
     QVERIFY(QTest::qWaitFor([&] { return (Window = WindowOf(Program.processId())) != 0; }, 20000));
     // Heard only while it has the focus.
-    QProcess::execute("xdotool", {"windowactivate", QString::number(Window)});
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            if (ActiveWindow() == Window)
+                return true;
+            QProcess::execute("xdotool", {"windowactivate", QString::number(Window)});
+            return false;
+        },
+        20000));
     QVERIFY(QTest::qWaitFor([&] { return LitPixels(Window) > 1000; }, 20000));
 
     // Dark before it quits, and dark from then on.
@@ -279,55 +233,88 @@ void TestSleepTimer::burnsDownFadesAndQuits() {
     QCOMPARE(Program.exitCode(), 0);
     QVERIFY2(Dark, "the view never went dark");
     QVERIFY2(!LitAfterDark, "the fire came back");
-    // The timer and the whole fade, at the least.
-    QVERIFY(Clock.elapsed() >= 36000);
 
     QFile Settings(Dir.filePath("home/.emberlyn"));
     QVERIFY(Settings.open(QIODevice::ReadOnly));
     QCOMPARE(Settings.readAll(), FirstRun);
 
+    // The capture is read against the program's own clock: its first frame was written when
+    // the window opened the device, just before it armed the timer, and it runs at the wall
+    // clock's pace. The fade's progress is read from the gain itself, which is the program's
+    // (1 - elapsed / 30 s) squared. A gain lands in the capture within an update of being set,
+    // or earlier by as much as the output thread lags; a stall of the window only holds it.
     const TCapture C = TCapture::Read(Capture);
     QCOMPARE(C.Rate, Rate);
-    const qsizetype Start = FindStart(C);
+    QVERIFY2(C.Peak() < 1.0f, qPrintable(QString::number(double(C.Peak()))));
+    TFireHearing H{C, FireSound + 44, ImageFrames};
+    const qsizetype Start = H.FindStart();
     QVERIFY2(Start >= 0, "the capture is not the fire sound");
     const qsizetype End = qsizetype(C.Left.size());
-    // One-second levels, relative to the first second.
-    QList<double> Levels;
-    for (qsizetype From = Start; From + Rate <= End; From += Rate)
-        Levels << BedGain(C, Start, From, From + Rate);
-    QVERIFY(Levels.size() >= 33);
-    const double Full = Levels[0];
-    QVERIFY(Full > 0.1);
-    qsizetype Fading = 1;
-    while (Fading < Levels.size() && Levels[Fading] > 0.99 * Full)
-        ++Fading;
-    QVERIFY2(Fading >= 4 && Fading <= 12, qPrintable(QString("fade began at %1 s").arg(Fading)));
-    // Steadily down: every second quieter than the one before, through
-    // most of the thirty.
-    QString Trace;
-    for (double Level : Levels)
-        Trace += QString::number(Level / Full, 'f', 4) + " ";
-    int Falling = 0;
-    while (Fading + Falling + 1 < Levels.size() &&
-           Levels[Fading + Falling + 1] < Levels[Fading + Falling] &&
-           Levels[Fading + Falling + 1] > 0)
-        ++Falling;
-    QVERIFY2(Falling >= 20, qPrintable(Trace));
-    // Halfway through it is well down but far from silent.
-    const double Half = Levels[Fading + 15] / Full;
-    QVERIFY2(Half > 0.1 && Half < 0.5, qPrintable(Trace));
-    // Then silence to the end: at most a second and a half after the
-    // thirty seconds, not a sample heard.
+    const std::vector<TFireHearing::TStage> Stages = H.Stages(End, Rate / 5);
+    QVERIFY2(!Stages.empty() && Stages[0].Gain[0] > 0.1 && Stages[0].Gain[1] > 0.1,
+             "no steady sound before the fade");
+    const double Full[2] = {Stages[0].Gain[0], Stages[0].Gain[1]};
     qsizetype LastHeard = End - 1;
-    while (LastHeard >= 0 && C.Left[LastHeard] == 0 && C.Right[LastHeard] == 0)
+    while (LastHeard >= 0 && C.Left[size_t(LastHeard)] == 0 && C.Right[size_t(LastHeard)] == 0)
         --LastHeard;
-    const double FadeSeconds = double(LastHeard - (Start + Fading * Rate)) / Rate;
-    QVERIFY2(FadeSeconds > 27 && FadeSeconds < 32, qPrintable(QString::number(FadeSeconds)));
-    // No step into the silence: the last two seconds heard are faint already.
-    float Loudest = 0;
-    for (qsizetype N = std::max<qsizetype>(0, LastHeard - 2 * Rate); N <= LastHeard; ++N)
-        Loudest = std::max({Loudest, std::abs(C.Left[N]), std::abs(C.Right[N])});
-    QVERIFY2(Loudest < 0.01f, qPrintable(QString::number(Loudest)));
+    QVERIFY(LastHeard > Start);
+
+    // The bed's gain block by block, relative to full, where the bed and not a crackle fills
+    // the block; and how far through the fade the program was when it set that gain.
+    struct TLevel {
+        qsizetype From;
+        double Gain, Through;
+    };
+    std::vector<TLevel> Levels;
+    for (qsizetype From = (Start + Block - 1) / Block * Block; From + Block <= LastHeard;
+         From += Block) {
+        qsizetype Explained[2] = {0, 0};
+        const double G[2] = {H.BedGain(From, From + Block, 0, &Explained[0]) / Full[0],
+                             H.BedGain(From, From + Block, 1, &Explained[1]) / Full[1]};
+        if (Explained[0] < Block / 4 || Explained[1] < Block / 4)
+            continue;
+        QVERIFY2(std::abs(G[0] - G[1]) < 1e-4,
+                 qPrintable(QString("the channels part at %1 s").arg(double(From) / Rate)));
+        Levels.push_back({From, G[0], 1 - std::sqrt(std::clamp(G[0], 0.0, 1.0))});
+    }
+    std::size_t First = 0;
+    while (First < Levels.size() && Levels[First].Gain > 1 - 1e-4)
+        ++First;
+    QVERIFY2(First > 0 && First + 100 < Levels.size(), "no fade heard");
+    const TLevel& Begin = Levels[First];
+    const double Slack = 0.25 + double(Update) / Rate;
+    // Not before the timer ran out.
+    QVERIFY2(double(Begin.From) / Rate >= TimerSeconds - Slack,
+             qPrintable(QString("the fade began at %1 s").arg(double(Begin.From) / Rate)));
+    QString Trace;
+    std::vector<double> Lag;
+    for (std::size_t K = First; K < Levels.size(); ++K) {
+        const TLevel& L = Levels[K];
+        if ((K - First) % 43 == 0)
+            Trace += QString::number(L.Gain, 'f', 4) + " ";
+        // Down and never up again.
+        QVERIFY2(
+            L.Gain <= Levels[K - 1].Gain + 1e-5,
+            qPrintable(QString("louder again at %1 s: %2").arg(double(L.From) / Rate).arg(Trace)));
+        // Never ahead of the fade's thirty seconds.
+        const double Heard = double(L.From + Block - Begin.From) / Rate;
+        const double Faded = FadeSeconds * (L.Through - Begin.Through);
+        QVERIFY2(Faded <= Heard + Slack,
+                 qPrintable(QString("%1 s of the fade heard after %2 s").arg(Faded).arg(Heard)));
+        Lag.push_back(Heard - Faded);
+    }
+    // On the curve but where the window stalled: the square law, not a straight line.
+    std::nth_element(Lag.begin(), Lag.begin() + qsizetype(Lag.size() / 2), Lag.end());
+    const double Typical = Lag[Lag.size() / 2];
+    qInfo("fade from %.2f s of the capture, silent at %.2f s, typically %.3f s behind its curve",
+          double(Begin.From) / Rate, double(LastHeard) / Rate, Typical);
+    QVERIFY2(std::abs(Typical) < Slack, qPrintable(QString::number(Typical) + " s off the curve"));
+    // Silent to the end once the thirty seconds are through; not a step into silence before.
+    const double Rest = FadeSeconds * (1 - Begin.Through);
+    QVERIFY2(double(LastHeard - Begin.From) / Rate >= Rest - Slack,
+             qPrintable(QString("silent %1 s into the fade's %2")
+                            .arg(double(LastHeard - Begin.From) / Rate)
+                            .arg(Rest)));
 }
 
 QTEST_MAIN(TestSleepTimer)

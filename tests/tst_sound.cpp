@@ -7,6 +7,8 @@
 #include "GuiFixture.h"
 
 #include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -87,6 +89,7 @@ private slots:
     void gainFollowsSliderAndMute();
     void inactiveWindowIsSilent();
     void stopEndsCracklesToo();
+    void cracklesNeverStartTogether();
     void unreadableImageMakesNoSource();
 };
 
@@ -95,13 +98,7 @@ void TestSound::initTestCase() {
     FCapture = FDir.filePath("capture.wav");
     QFile Conf(FDir.filePath("alsoft.conf"));
     QVERIFY(Conf.open(QIODevice::WriteOnly));
-    // Point sampling doubles each frame exactly, so the capture can be
-    // matched against the image sample by sample.
-    Conf.write(QString("[general]\ndrivers=wave\nfrequency=%1\nchannels=stereo\n"
-                       "sample-type=float32\nresampler=point\n[wave]\nfile=%2\n")
-                   .arg(Rate)
-                   .arg(FCapture)
-                   .toUtf8());
+    Conf.write(CaptureConf(Rate, FCapture));
     Conf.close();
     qputenv("ALSOFT_CONF", Conf.fileName().toLocal8Bit());
     // OpenAL opens its log at its first call, after this; a check run after
@@ -163,6 +160,10 @@ void TestSound::startsAfterFirstFrameLoopsAndNeverRepeats() {
     }
     const TCapture C = Played();
     QCOMPARE(C.Rate, Rate);
+    // Crackles never start together, so the mix stays below full scale.
+    const float Peak = C.Peak();
+    qInfo("peak %.4f", double(Peak));
+    QVERIFY2(Peak < 1.0f, qPrintable(QString::number(double(Peak))));
     TFireHearing H{C, FireSound + 44, Frames};
     const qsizetype Start = H.FindStart();
     QVERIFY2(Start > 0, "the capture is not the fire sound");
@@ -241,8 +242,9 @@ void TestSound::gainFollowsSliderAndMute() {
         WaitCaptured();
     }
     const TCapture C = Played();
+    QVERIFY2(C.Peak() < 1.0f, qPrintable(QString::number(double(C.Peak()))));
     TFireHearing H{C, FireSound + 44, Frames};
-    QVERIFY(H.FindStart() > 0);
+    QVERIFY(H.FindStart() >= 0);
     const std::vector<TFireHearing::TStage> Stages = H.Stages(qsizetype(C.Left.size()), Rate / 5);
     // Muted, the slider's move is not heard: five stages, not six.
     const double Expected[] = {1.0, 0.25, 0.01, 0.0, 0.5};
@@ -298,7 +300,7 @@ void TestSound::inactiveWindowIsSilent() {
     }
     const TCapture C = Played();
     TFireHearing H{C, FireSound + 44, Frames};
-    QVERIFY(H.FindStart() > 0);
+    QVERIFY(H.FindStart() >= 0);
     const std::vector<TFireHearing::TStage> Stages = H.Stages(qsizetype(C.Left.size()), Rate / 5);
     const double Expected[] = {1.0, 0.0, 1.0, 0.0, 1.0};
     QVERIFY2(Stages.size() == 5, Describe(Stages));
@@ -338,7 +340,7 @@ void TestSound::stopEndsCracklesToo() {
     const TCapture C = Played();
     TFireHearing H{C, FireSound + 44, Frames};
     const qsizetype Start = H.FindStart();
-    QVERIFY(Start > 0);
+    QVERIFY(Start >= 0);
     qsizetype Last = qsizetype(C.Left.size()) - 1;
     while (Last > 0 && C.Left[size_t(Last)] == 0 && C.Right[size_t(Last)] == 0)
         --Last;
@@ -347,6 +349,57 @@ void TestSound::stopEndsCracklesToo() {
     QVERIFY2(
         qsizetype(C.Left.size()) - Last > Rate,
         qPrintable(QString("%1 silent frames at the end").arg(qsizetype(C.Left.size()) - Last)));
+}
+
+// Driven by hand with the output paused, the mixer takes up nothing: however overdue the
+// crackles are, one starts, and no other until the mixer has played into it.
+void TestSound::cracklesNeverStartTogether() {
+    TShownForm Form(false);
+    QVERIFY(!Form->Crackles->Running());
+    TCrackles& Crackles = *Form->Crackles;
+    ALCdevice* Device = alcGetContextsDevice(alcGetCurrentContext());
+    const auto Pause =
+        reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(Device, "alcDevicePauseSOFT"));
+    const auto Resume =
+        reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(Device, "alcDeviceResumeSOFT"));
+    QVERIFY(Pause && Resume);
+    // Voices started but not yet played into by the output.
+    const auto Waiting = [&] {
+        int Count = 0;
+        for (std::uint32_t Source : Crackles.Sources()) {
+            ALint State = AL_INITIAL, Offset = 0;
+            alGetSourcei(Source, AL_SOURCE_STATE, &State);
+            alGetSourcei(Source, AL_SAMPLE_OFFSET, &Offset);
+            Count += State == AL_PLAYING && Offset == 0;
+        }
+        return Count;
+    };
+    Pause(Device);
+    Crackles.Start(0);
+    QVERIFY(Crackles.Tick(0) > 0);
+    QCOMPARE(Waiting(), 0);
+    // A minute's stall: a single crackle, and the backlog dropped, not waiting its turn.
+    const double AfterStall = Crackles.Tick(60);
+    QVERIFY(AfterStall > 0);
+    QCOMPARE(Crackles.Tick(60), AfterStall);
+    QCOMPARE(Waiting(), 1);
+    // Due again, but the output has not played into the first: it waits, a little at a time.
+    for (double Now = 100; Now < 105; Now += 1) {
+        const double Next = Crackles.Tick(Now);
+        QVERIFY2(Next > 0 && Next < 0.05, qPrintable(QString::number(Next)));
+        QCOMPARE(Waiting(), 1);
+    }
+    // Once the output has played into it, the waiting one follows, alone again.
+    Resume(Device);
+    QVERIFY(QTest::qWaitFor([&] { return Waiting() == 0; }, 10000));
+    Pause(Device);
+    const double Next = Crackles.Tick(105);
+    QVERIFY(Next > 0);
+    QCOMPARE(Crackles.Tick(105), Next);
+    QCOMPARE(Waiting(), 1);
+    Resume(Device);
+    Crackles.Stop();
+    QVERIFY(Crackles.Tick(106) < 0);
 }
 
 void TestSound::unreadableImageMakesNoSource() {

@@ -96,6 +96,9 @@ public:
     bool IsFireSound(TSound Target) const;
     // Made with the sound's context, deleted before it; none without a device.
     TCrackles* Crackles = nullptr;
+    // Calls on the crackles when they ask to be called.
+    class QTimer* CrackleTimer = nullptr;
+    void CrackleTick();
 
     // The sleep timer, and the display kept awake in full screen.
     void InitSleepTimer();

@@ -7,9 +7,17 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <QGuiApplication>
+#include <QTimer>
+#include <chrono>
+#include <cmath>
 #include <random>
 
 namespace {
+
+double SecondsNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 bool SoundAvailable() {
     return alcGetCurrentContext() != nullptr;
@@ -35,6 +43,16 @@ void TFormSettings::InitSound() {
     alcMakeContextCurrent(Context);
     // Their own generator, seeded afresh each run: the flame's sequence stays as it is.
     Crackles = new TCrackles(std::random_device{}());
+    CrackleTimer = new QTimer(this);
+    CrackleTimer->setSingleShot(true);
+    CrackleTimer->setTimerType(Qt::PreciseTimer);
+    connect(CrackleTimer, &QTimer::timeout, this, [this] { CrackleTick(); });
+}
+
+void TFormSettings::CrackleTick() {
+    const double Next = Crackles->Tick(SecondsNow());
+    if (Next >= 0)
+        CrackleTimer->start(static_cast<int>(std::ceil(Next * 1000.0)));
 }
 
 void TFormSettings::LoadSound(TSound& Target) {
@@ -71,16 +89,20 @@ void TFormSettings::PlaySound(TSound Target) {
     if (!Target.SoundSource || !SoundAvailable())
         return;
     alSourcePlay(Target.SoundSource);
-    if (IsFireSound(Target))
-        Crackles->Start();
+    if (IsFireSound(Target)) {
+        Crackles->Start(SecondsNow());
+        CrackleTick();
+    }
 }
 
 void TFormSettings::StopSound(TSound Target) {
     if (!Target.SoundSource || !SoundAvailable())
         return;
     alSourceStop(Target.SoundSource);
-    if (IsFireSound(Target))
+    if (IsFireSound(Target)) {
         Crackles->Stop();
+        CrackleTimer->stop();
+    }
 }
 
 void TFormSettings::DoneSound() {
@@ -90,6 +112,8 @@ void TFormSettings::DoneSound() {
     ALCdevice* Device = alcGetContextsDevice(Context);
     // The names die with the context anyway; deleting them first keeps
     // OpenAL from reporting them as leaked.
+    delete CrackleTimer;
+    CrackleTimer = nullptr;
     delete Crackles;
     Crackles = nullptr;
     if (Sound.SoundSource)

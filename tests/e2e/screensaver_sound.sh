@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # In screensaver mode the fire is silent unless --sound asks for it, and then plays at the saved
 # volume (a mute saved keeps it silent), with no window of its own ever active. The sound is
-# captured by OpenAL Soft's wave output.
+# captured by OpenAL Soft's wave output and the bed's gain fitted against the loop, sample by
+# sample, blind to the crackles.
 source "$(dirname "$0")/lib.sh"
 SETTINGS=$HOME/.emberlyn
 HOST_PID=
@@ -10,6 +11,7 @@ trap '[ -n "$PID" ] && kill -9 "$PID" 2>/dev/null; [ -n "$HOST_PID" ] && kill "$
 RATE=44100
 unset ALSOFT_DRIVERS
 export ALSOFT_CONF=$WORK/alsoft.conf
+HEARING=${EMBERLYN_HEARING:?the capture reader fire_hearing}
 
 xlogo -title "saver host" -geometry 200x150+60+60 >/dev/null 2>&1 &
 HOST_PID=$!
@@ -20,7 +22,9 @@ wait_for 'HOST=$(xdotool search --onlyvisible --name "^saver host$" 2>/dev/null 
 capture() {
   local name=$1 settings=$2; shift 2
   printf '[TApplication.FormSettings]\n%b' "$settings" >"$SETTINGS"
-  printf '[general]\ndrivers=wave\nfrequency=%s\nchannels=stereo\nsample-type=float32\n[wave]\nfile=%s\n' \
+  # Point sampling, so the loop can be matched in the capture; no limiter, so the capture is the
+  # mix as it sums.
+  printf '[general]\ndrivers=wave\nfrequency=%s\nchannels=stereo\nsample-type=float32\nresampler=point\noutput-limiter=false\n[wave]\nfile=%s\n' \
     "$RATE" "$WORK/$name.wav" >"$ALSOFT_CONF"
   "$PROGRAM" --window-id "$HOST" "$@" >"$WORK/out.log" 2>&1 &
   PID=$!
@@ -36,48 +40,38 @@ capture() {
   finish 0
 }
 
-# Peak and RMS of the first second from the first sound on.
-measure() {
-  python3 - "$WORK/$1.wav" <<'PY'
-import struct, sys
-data = open(sys.argv[1], 'rb').read()
-at, samples = 12, None
-while at + 8 <= len(data):
-    cid, size = data[at:at + 4], struct.unpack('<I', data[at + 4:at + 8])[0]
-    if cid == b'data':
-        body = data[at + 8:at + 8 + min(size, len(data) - at - 8)]
-        samples = struct.unpack('<%df' % (len(body) // 4), body[:len(body) // 4 * 4])
-        break
-    at += 8 + size + (size & 1)
-if samples is None:
-    sys.exit('no data chunk')
-first = next((i for i, s in enumerate(samples) if abs(s) > 1e-6), len(samples))
-part = samples[first:first + 2 * 44100]
-peak = max((abs(s) for s in part), default=0.0)
-rms = (sum(s * s for s in part) / len(part)) ** 0.5 if part else 0.0
-print('%g %g %d' % (peak, rms, len(part)))
-PY
+# PEAK STAGES FRAMES LEFT RIGHT: the loudest sample, the stretches of one bed gain, the longest
+# one's length and its gain per channel.
+hear() {
+  HEARD=$("$HEARING" "$WORK/$1.wav") || fail "unreadable capture $1"
+  read -r PEAK STAGES FRAMES GAIN_L GAIN_R <<<"$HEARD"
 }
 
 capture silent 'TrackBarSoundVolume_Position=100\nMenuMute_Checked=0\n'
-read -r peak _ _ < <(measure silent)
-echo "without --sound: peak $peak"
-[ "$peak" = 0 ] || fail "sound without --sound"
+hear silent
+echo "without --sound: peak $PEAK"
+[ "$PEAK" = 0 ] || fail "sound without --sound"
 
 capture loud 'TrackBarSoundVolume_Position=100\nMenuMute_Checked=0\n' --sound
-read -r peak loud n < <(measure loud)
-echo "--sound at volume 100: peak $peak, rms $loud over $n samples"
-[ "$n" = $((2 * RATE)) ] || fail "under a second of sound"
-awk -v r="$loud" 'BEGIN { exit !(r > 0.01) }' || fail "no sound with --sound"
+hear loud
+echo "--sound at volume 100: peak $PEAK, bed gain $GAIN_L/$GAIN_R over $FRAMES frames, $STAGES stretch(es)"
+[ "$STAGES" -ge 1 ] && [ "$FRAMES" -ge $((RATE / 2)) ] || fail "no steady fire sound with --sound"
+awk -v p="$PEAK" 'BEGIN { exit !(p < 1) }' || fail "the mix reached full scale"
+awk -v l="$GAIN_L" -v r="$GAIN_R" 'BEGIN { exit !(l > 0.1 && r > 0.1) }' || fail "no sound with --sound"
+LOUD_L=$GAIN_L LOUD_R=$GAIN_R
 
-# The same stretch of the same loop, at a quarter of the volume.
+# The same loop at a quarter of the volume: its bed at a quarter of the gain, whatever the
+# crackles on top.
 capture quiet 'TrackBarSoundVolume_Position=25\nMenuMute_Checked=0\n' --sound
-read -r peak quiet _ < <(measure quiet)
-echo "--sound at volume 25: rms $quiet, $(awk -v q="$quiet" -v l="$loud" 'BEGIN { print q / l }') of 100's"
-awk -v q="$quiet" -v l="$loud" 'BEGIN { exit !(q > 0.01 * l && q < 0.6 * l) }' ||
+hear quiet
+echo "--sound at volume 25: peak $PEAK, bed gain $GAIN_L/$GAIN_R over $FRAMES frames," \
+  "$(awk -v q="$GAIN_L" -v l="$LOUD_L" 'BEGIN { print q / l }') of 100's"
+[ "$STAGES" -ge 1 ] && [ "$FRAMES" -ge $((RATE / 2)) ] || fail "no steady fire sound at volume 25"
+awk -v ql="$GAIN_L" -v qr="$GAIN_R" -v ll="$LOUD_L" -v lr="$LOUD_R" \
+  'function off(x) { return x < 0 ? -x : x } BEGIN { exit !(off(ql / ll - 0.25) < 1e-3 && off(qr / lr - 0.25) < 1e-3) }' ||
   fail "not at the saved volume"
 
 capture muted 'TrackBarSoundVolume_Position=100\nMenuMute_Checked=1\n' --sound
-read -r peak _ _ < <(measure muted)
-echo "--sound, muted: peak $peak"
-[ "$peak" = 0 ] || fail "a saved mute is not kept"
+hear muted
+echo "--sound, muted: peak $PEAK"
+[ "$PEAK" = 0 ] || fail "a saved mute is not kept"
