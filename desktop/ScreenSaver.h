@@ -25,6 +25,12 @@ public:
     bool Open(std::optional<unsigned long> WindowId);
     // Starts reporting changes and makes Window(); needs the application.
     void Watch();
+    // A window placed in the target dies with it: a request that fails on
+    // it is the first sign, ahead of the target's own DestroyNotify.
+    void WatchChild(unsigned long ChildId);
+    // The target, or a child watched, no longer exists. Answers from what
+    // has been heard, without asking the server.
+    bool Gone() const;
 
     unsigned long WindowId() const { return FWindowId; }
     bool IsRoot() const { return FRoot; }
