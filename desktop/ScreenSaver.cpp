@@ -99,11 +99,32 @@ void TScreenSaverTarget::WatchChild(unsigned long ChildId) {
     WatchedChild.store(ChildId);
 }
 
-bool TScreenSaverTarget::Gone() const {
+bool TScreenSaverTarget::Gone() {
+    if (WatchedGone.load() || !FNotifier || !FNotifier->isEnabled())
+        return WatchedGone.load();
+    // Its DestroyNotify may be waiting behind the frame about to be drawn.
+    XEvent Event;
+    if (XCheckTypedWindowEvent(FDisplay, FWindowId, DestroyNotify, &Event)) {
+        WatchedGone.store(true);
+        FNotifier->setEnabled(false);
+        // Told from the event loop, not from inside the caller's frame.
+        QMetaObject::invokeMethod(this, &TScreenSaverTarget::Ended, Qt::QueuedConnection);
+    } else if (XQLength(FDisplay) > 0 && !FProcessQueued) {
+        // Events the look read in no longer wake the notifier.
+        FProcessQueued = true;
+        QMetaObject::invokeMethod(this, &TScreenSaverTarget::ProcessEvents, Qt::QueuedConnection);
+    }
     return WatchedGone.load();
 }
 
+void TScreenSaverTarget::Ended() {
+    WatchedGone.store(true);
+    FNotifier->setEnabled(false);
+    emit Destroyed();
+}
+
 void TScreenSaverTarget::ProcessEvents() {
+    FProcessQueued = false;
     while (XPending(FDisplay)) {
         XEvent Event;
         XNextEvent(FDisplay, &Event);
@@ -114,9 +135,7 @@ void TScreenSaverTarget::ProcessEvents() {
                 emit Resized(Size);
             }
         } else if (Event.type == DestroyNotify && Event.xdestroywindow.window == FWindowId) {
-            WatchedGone.store(true);
-            FNotifier->setEnabled(false);
-            emit Destroyed();
+            Ended();
             return;
         }
     }

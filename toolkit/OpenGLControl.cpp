@@ -252,7 +252,7 @@ std::optional<std::chrono::nanoseconds> TOpenGLControl::PaintWhenDue() {
 
 void TOpenGLControl::Paint() {
     FInvalidated = false;
-    if (!isExposed() || !CheckWindow())
+    if (!isExposed() || FWindowLost)
         return;
     UpdateFrameTime();
     if (FPresentation == TPresentation::Raster) {
