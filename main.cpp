@@ -56,7 +56,10 @@ int RunScreenSaver(int Argc, char** Argv, const TCommandLine& Options) {
     FormSettings->StartScreenSaver(*Target);
     const int Result = Application.exec();
     // The view leaves the target's window before the target goes, and the
-    // target before the application.
+    // target before the application. Placed in the target's window, the
+    // view became its child: the form takes it down itself, while all it
+    // draws from is still there.
+    FormSettings->DestroyGLControl();
     delete FormSettings;
     FormSettings = nullptr;
     Target.reset();

@@ -28,8 +28,11 @@ TAboutBox::TAboutBox(QWidget* Parent)
 }
 
 QString TAboutBox::OwnershipNotice(int Year) {
-    return QStringLiteral("Copyright \u00A9 2026-%1 the Emberlyn developers. All rights reserved.")
-        .arg(Year);
+    // One year until there is a second; a clock behind the first year
+    // shows the first.
+    const QString Years = Year > FirstYear ? QStringLiteral("%1\u2013%2").arg(FirstYear).arg(Year)
+                                           : QString::number(FirstYear);
+    return QStringLiteral("\u00A9 %1 the Emberlyn developers \u00B7 MIT licence").arg(Years);
 }
 
 void TAboutBox::ShowAbout(const QString& Product, const QString& Version, const QString& GLInfo) {

@@ -18,6 +18,8 @@ public:
 
     // The ownership notice, its year range ending with the given year.
     static QString OwnershipNotice(int Year);
+    // The year the notice's range starts with.
+    static constexpr int FirstYear = 2026;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Screensaver mode beside the window: whole-process CPU per frame with the fire filling the
-# 1280x1024 root window and in the 800x633 window, and the time from start to the first frame
-# presented. Frames are counted from outside by a glXSwapBuffers shim. One private X server.
+# 1280x1024 root window and in the 800x633 window, the time from start to the first frame
+# presented, and the time from SIGTERM to the saver's end. Frames are counted from outside by a
+# glXSwapBuffers shim. One private X server.
 # Usage: bench/saver_cost.sh [seconds] [start-ups] [build dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,7 +49,25 @@ startup() { # label, arguments...
   printf '%-24s start to first frame: %s ms\n' "$label" "$(IFS=' '; echo "${all[*]}")"
 }
 
-export -f run frames cpu cost startup
+ending() { # label, arguments...
+  local label=$1; shift
+  local all=() start end code
+  for i in $(seq "$starts"); do
+    rm -f "$tmp/first"
+    run "$tmp/first" "$@"
+    until [ "$(frames "$tmp/first")" -ge 1 ] 2>/dev/null; do sleep 0.002; done
+    sleep 1
+    start=$(date +%s%N)
+    kill -TERM "$pid"
+    code=0
+    wait "$pid" || code=$?
+    end=$(date +%s%N)
+    all+=("$(((end - start) / 1000000))$([ "$code" = 0 ] || echo "(exit $code)")")
+  done
+  printf '%-24s SIGTERM to its end: %s ms\n' "$label" "$(IFS=' '; echo "${all[*]}")"
+}
+
+export -f run frames cpu cost startup ending
 export build seconds starts
 tmp=$(mktemp -d)
 export tmp
@@ -59,5 +78,7 @@ scripts/xsession.sh bash -c '
   cost "saver root 1280x1024" --root
   startup "window" 
   startup "saver root" --root
+  ending "saver root" --root
+  ending "saver root, software" --root --renderer software
 '
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

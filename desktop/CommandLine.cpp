@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "WebPages.h"
+
 #include <QCommandLineParser>
 #include <cmath>
 
@@ -8,6 +10,8 @@ namespace {
 constexpr double MaxTimerMinutes = 24 * 60;
 constexpr int MinFps = 1;
 constexpr int MaxFpsLimit = 1000;
+// Help lines fit a terminal of 80 columns, with the last one left free.
+constexpr qsizetype HelpColumns = 79;
 
 struct TOptionText {
     QStringList Names;
@@ -27,6 +31,19 @@ const TOptionText Options[] = {
     {{"sound"}, {}, "Screensaver: play the fire sound at the saved volume."},
 };
 
+// Words past the last column go on a line of their own, under the first.
+QString Wrapped(const QString& Text, qsizetype Indent) {
+    QString Result, Line;
+    for (const QString& Word : Text.split(' ', Qt::SkipEmptyParts)) {
+        if (!Line.isEmpty() && Indent + Line.size() + 1 + Word.size() > HelpColumns) {
+            Result += Line + "\n" + QString(Indent, ' ');
+            Line.clear();
+        }
+        Line += (Line.isEmpty() ? "" : " ") + Word;
+    }
+    return Result + Line;
+}
+
 QString HelpText(const QString& Program) {
     QString Text = QStringLiteral("Usage: %1 [options]\n"
                                   "A living, crackling fire on the desktop.\n\nOptions:\n")
@@ -45,8 +62,39 @@ QString HelpText(const QString& Program) {
     for (const QString& Column : Columns)
         Width = std::max(Width, Column.size());
     for (qsizetype I = 0; I < Columns.size(); ++I)
-        Text += "  " + Columns[I].leftJustified(Width + 2) + Options[I].Description + "\n";
+        Text += "  " + Columns[I].leftJustified(Width + 2) +
+                Wrapped(Options[I].Description, Width + 4) + "\n";
+    Text += QStringLiteral("\nReport bugs to: %1\nEmberlyn home page: %2\n")
+                .arg(ContactPageUrl(), HomePageUrl());
     return Text;
+}
+
+const TOptionText* FindOption(const QString& Name) {
+    for (const TOptionText& Option : Options)
+        if (Option.Names.contains(Name))
+            return &Option;
+    return nullptr;
+}
+
+// The first option the program does not know, as typed; Qt's own message
+// drops its dashes, and "---root" would read as the valid "-root". Walks
+// the arguments as the parser does: one dash or two before a long name, a
+// value after "=" or in the next argument, nothing after "--".
+std::optional<QString> UnknownOption(const QStringList& Arguments) {
+    for (qsizetype I = 1; I < Arguments.size(); ++I) {
+        const QString& Argument = Arguments[I];
+        if (Argument == "--")
+            break;
+        if (Argument.size() < 2 || !Argument.startsWith('-'))
+            continue;
+        const QString Name = Argument.mid(Argument.startsWith("--") ? 2 : 1).section('=', 0, 0);
+        const TOptionText* Option = FindOption(Name);
+        if (!Option)
+            return Argument;
+        if (!Option->ValueName.isEmpty() && !Argument.contains('='))
+            ++I;
+    }
+    return std::nullopt;
 }
 
 std::optional<double> ParseMinutes(const QString& Text) {
@@ -63,6 +111,29 @@ std::optional<int> ParseFps(const QString& Text) {
     if (!Ok || Value < MinFps || Value > MaxFpsLimit)
         return std::nullopt;
     return Value;
+}
+
+std::optional<TCommandLine::TRenderer> ParseRenderer(const QString& Text) {
+    if (Text == "auto")
+        return TCommandLine::TRenderer::Auto;
+    if (Text == "gl")
+        return TCommandLine::TRenderer::GL;
+    if (Text == "software")
+        return TCommandLine::TRenderer::Software;
+    return std::nullopt;
+}
+
+// Every value of an option given more than once is checked, so a wrong one
+// is never hidden behind a later one; the last one counts. The wrong one,
+// if any.
+template <typename T, typename TParse>
+std::optional<QString> TakeEach(const QStringList& Values, std::optional<T>& Into, TParse Parse) {
+    for (const QString& Text : Values) {
+        Into = Parse(Text);
+        if (!Into)
+            return Text;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -100,6 +171,8 @@ TParsedCommandLine ParseCommandLine(const QStringList& Arguments) {
     Parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const TOptionText& Option : Options)
         Parser.addOption(QCommandLineOption(Option.Names, Option.Description, Option.ValueName));
+    if (const std::optional<QString> Unknown = UnknownOption(Arguments))
+        return Fail(QStringLiteral("unknown option '%1'").arg(*Unknown));
     if (!Parser.parse(Arguments))
         return Fail(Parser.errorText());
     if (!Parser.positionalArguments().isEmpty())
@@ -113,7 +186,9 @@ TParsedCommandLine ParseCommandLine(const QStringList& Arguments) {
     }
     if (Parser.isSet("version")) {
         Result.Action = TParsedCommandLine::TAction::Version;
-        Result.Text = QStringLiteral("Emberlyn 1.0\n");
+        Result.Text = QStringLiteral("Emberlyn 1.0\n"
+                                     "Copyright (C) 2026 the Emberlyn developers\n"
+                                     "MIT licence: free to use, change and share; no warranty.\n");
         return Result;
     }
 
@@ -121,38 +196,17 @@ TParsedCommandLine ParseCommandLine(const QStringList& Arguments) {
     O.FullScreen = Parser.isSet("full-screen");
     O.Root = Parser.isSet("root");
     O.Sound = Parser.isSet("sound");
-    if (Parser.isSet("timer")) {
-        const QString Text = Parser.value("timer");
-        O.TimerMinutes = ParseMinutes(Text);
-        if (!O.TimerMinutes)
-            return Fail(
-                QStringLiteral("--timer '%1': give minutes above 0 and at most 1440").arg(Text));
-    }
-    if (Parser.isSet("max-fps")) {
-        const QString Text = Parser.value("max-fps");
-        O.MaxFps = ParseFps(Text);
-        if (!O.MaxFps)
-            return Fail(
-                QStringLiteral("--max-fps '%1': give a whole number from 1 to 1000").arg(Text));
-    }
-    if (Parser.isSet("window-id")) {
-        const QString Text = Parser.value("window-id");
-        O.WindowId = ParseWindowId(Text);
-        if (!O.WindowId)
-            return Fail(QStringLiteral("--window-id '%1': give a positive decimal or 0x-hex "
-                                       "window id")
-                            .arg(Text));
-    }
-    if (Parser.isSet("renderer")) {
-        const QString Text = Parser.value("renderer");
-        if (Text == "auto")
-            O.Renderer = TCommandLine::TRenderer::Auto;
-        else if (Text == "gl")
-            O.Renderer = TCommandLine::TRenderer::GL;
-        else if (Text == "software")
-            O.Renderer = TCommandLine::TRenderer::Software;
-        else
-            return Fail(QStringLiteral("--renderer '%1': give auto, gl or software").arg(Text));
-    }
+    if (const auto Bad = TakeEach(Parser.values("timer"), O.TimerMinutes, ParseMinutes))
+        return Fail(
+            QStringLiteral("--timer '%1': give minutes above 0 and at most 1440").arg(*Bad));
+    if (const auto Bad = TakeEach(Parser.values("max-fps"), O.MaxFps, ParseFps))
+        return Fail(QStringLiteral("--max-fps '%1': give a whole number from 1 to 1000").arg(*Bad));
+    if (const auto Bad = TakeEach(Parser.values("window-id"), O.WindowId, ParseWindowId))
+        return Fail(QStringLiteral("--window-id '%1': give a positive decimal or 0x-hex window id")
+                        .arg(*Bad));
+    std::optional<TCommandLine::TRenderer> Renderer;
+    if (const auto Bad = TakeEach(Parser.values("renderer"), Renderer, ParseRenderer))
+        return Fail(QStringLiteral("--renderer '%1': give auto, gl or software").arg(*Bad));
+    O.Renderer = Renderer.value_or(TCommandLine::TRenderer::Auto);
     return Result;
 }

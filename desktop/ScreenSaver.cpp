@@ -5,12 +5,27 @@
 #include <QSocketNotifier>
 #include <QWindow>
 #include <X11/Xlib.h>
+#include <atomic>
 #include <cstdlib>
 
 namespace {
 
-// Requests that fail report it in their own results where it matters.
-int IgnoreXError(Display*, XErrorEvent*) {
+// The windows of the one target, and whether one has been seen to be gone.
+// Kept where the error handler, a plain function, can reach them.
+std::atomic<unsigned long> WatchedTarget{0};
+std::atomic<unsigned long> WatchedChild{0};
+std::atomic<bool> WatchedGone{false};
+
+// Requests that fail report it in their own results where it matters. One
+// that names a watched window as missing is how a window destroyed under a
+// request shows first: the GL driver asks a window's size before drawing,
+// and takes no answer as a size.
+int IgnoreXError(Display*, XErrorEvent* Error) {
+    if (Error->error_code == BadWindow || Error->error_code == BadDrawable) {
+        const unsigned long Id = Error->resourceid;
+        if (Id != 0 && (Id == WatchedTarget.load() || Id == WatchedChild.load()))
+            WatchedGone.store(true);
+    }
     return 0;
 }
 
@@ -30,6 +45,9 @@ TScreenSaverTarget::~TScreenSaverTarget() {
     delete FNotifier;
     if (FDisplay)
         XCloseDisplay(FDisplay);
+    WatchedTarget.store(0);
+    WatchedChild.store(0);
+    WatchedGone.store(false);
 }
 
 bool TScreenSaverTarget::Fail(const QString& Error) {
@@ -61,6 +79,8 @@ bool TScreenSaverTarget::Open(std::optional<unsigned long> WindowId) {
         return Fail(QStringLiteral("no window %1 on the display").arg(HexId(FWindowId)));
     FRoot = Attributes.root == FWindowId;
     FSize = QSize(Attributes.width, Attributes.height);
+    WatchedTarget.store(FWindowId);
+    WatchedGone.store(false);
 
     return true;
 }
@@ -75,7 +95,36 @@ void TScreenSaverTarget::Watch() {
     QMetaObject::invokeMethod(this, &TScreenSaverTarget::ProcessEvents, Qt::QueuedConnection);
 }
 
+void TScreenSaverTarget::WatchChild(unsigned long ChildId) {
+    WatchedChild.store(ChildId);
+}
+
+bool TScreenSaverTarget::Gone() {
+    if (WatchedGone.load() || !FNotifier || !FNotifier->isEnabled())
+        return WatchedGone.load();
+    // Its DestroyNotify may be waiting behind the frame about to be drawn.
+    XEvent Event;
+    if (XCheckTypedWindowEvent(FDisplay, FWindowId, DestroyNotify, &Event)) {
+        WatchedGone.store(true);
+        FNotifier->setEnabled(false);
+        // Told from the event loop, not from inside the caller's frame.
+        QMetaObject::invokeMethod(this, &TScreenSaverTarget::Ended, Qt::QueuedConnection);
+    } else if (XQLength(FDisplay) > 0 && !FProcessQueued) {
+        // Events the look read in no longer wake the notifier.
+        FProcessQueued = true;
+        QMetaObject::invokeMethod(this, &TScreenSaverTarget::ProcessEvents, Qt::QueuedConnection);
+    }
+    return WatchedGone.load();
+}
+
+void TScreenSaverTarget::Ended() {
+    WatchedGone.store(true);
+    FNotifier->setEnabled(false);
+    emit Destroyed();
+}
+
 void TScreenSaverTarget::ProcessEvents() {
+    FProcessQueued = false;
     while (XPending(FDisplay)) {
         XEvent Event;
         XNextEvent(FDisplay, &Event);
@@ -86,8 +135,7 @@ void TScreenSaverTarget::ProcessEvents() {
                 emit Resized(Size);
             }
         } else if (Event.type == DestroyNotify && Event.xdestroywindow.window == FWindowId) {
-            FNotifier->setEnabled(false);
-            emit Destroyed();
+            Ended();
             return;
         }
     }

@@ -25,6 +25,14 @@ public:
     bool Open(std::optional<unsigned long> WindowId);
     // Starts reporting changes and makes Window(); needs the application.
     void Watch();
+    // A window placed in the target dies with it: a request that fails on
+    // it is the first sign, ahead of the target's own DestroyNotify.
+    void WatchChild(unsigned long ChildId);
+    // The target, or a child watched, no longer exists: from what has been
+    // heard, with the events already come in looked through for the
+    // target's end, but nothing asked of the server. Cheap enough to ask
+    // before every frame.
+    bool Gone();
 
     unsigned long WindowId() const { return FWindowId; }
     bool IsRoot() const { return FRoot; }
@@ -41,12 +49,14 @@ signals:
 private:
     bool Fail(const QString& Error);
     void ProcessEvents();
+    void Ended();
 
     _XDisplay* FDisplay = nullptr;
     QSocketNotifier* FNotifier = nullptr;
     std::unique_ptr<QWindow> FWindow;
     unsigned long FWindowId = 0;
     bool FRoot = false;
+    bool FProcessQueued = false;
     QSize FSize;
     QString FError;
 };

@@ -15,7 +15,8 @@ run_command() {
   local out
   out=$(scripts/run.sh --version)
   printf '%s\n' "$out"
-  [ "$(tail -n1 <<<"$out")" = "Emberlyn 1.0" ] ||
+  # The version's first line, above its copyright and licence lines.
+  [ "$(grep -B1 -m1 '^Copyright ' <<<"$out" | head -n1)" = "Emberlyn 1.0" ] ||
     { echo "FAIL: scripts/run.sh did not start the program" >&2; exit 1; }
 }
 echo "== run command first"

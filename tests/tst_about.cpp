@@ -4,6 +4,7 @@
 #include "WebPages.h"
 
 #include <QDate>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -39,6 +40,8 @@ private slots:
     void linkOpensHomePageAndBoxStays();
     void noticeEndsWithTheYear_data();
     void noticeEndsWithTheYear();
+    void noLabelIsClipped_data();
+    void noLabelIsClipped();
     void pictureIsOurFlame();
     void menuShowsDriverText();
     void linkOpensOnlyOnClickOverIt_data();
@@ -101,17 +104,72 @@ void TestAbout::linkOpensHomePageAndBoxStays() {
 
 void TestAbout::noticeEndsWithTheYear_data() {
     QTest::addColumn<int>("Year");
-    QTest::newRow("2026") << 2026;
-    QTest::newRow("2031") << 2031;
+    QTest::addColumn<QString>("Years");
+    QTest::newRow("the first year") << 2026 << QString("2026");
+    QTest::newRow("a later year") << 2031 << QString("2026\u20132031");
+    QTest::newRow("a clock behind") << 2019 << QString("2026");
 }
 
 void TestAbout::noticeEndsWithTheYear() {
     QFETCH(int, Year);
+    QFETCH(QString, Years);
     const QString Notice = TAboutBox::OwnershipNotice(Year);
-    const QRegularExpression Range("(\\d{4})-(\\d{4})");
-    const auto Match = Range.match(Notice);
-    QVERIFY(Match.hasMatch());
-    QCOMPARE(Match.captured(2).toInt(), Year);
+    QCOMPARE(Notice, QString("\u00A9 %1 the Emberlyn developers \u00B7 MIT licence").arg(Years));
+}
+
+void TestAbout::noLabelIsClipped_data() {
+    QTest::addColumn<qreal>("Scale");
+    QTest::newRow("default font") << 1.0;
+    QTest::newRow("larger font") << 1.25;
+}
+
+// Every label's text, wrapped where the label wraps, fits the label's
+// geometry; the box keeps its fixed size, so nothing else can make room.
+// The longest notice, a year range, and the real driver's text.
+void TestAbout::noLabelIsClipped() {
+    QFETCH(qreal, Scale);
+    const QFont Default = QApplication::font();
+    QFont Larger = Default;
+    Larger.setPointSizeF(Default.pointSizeF() * Scale);
+    QApplication::setFont(Larger);
+    const auto Restore = qScopeGuard([&] { QApplication::setFont(Default); });
+    TShownForm Form(false);
+    QStringList Clipped;
+    int Checked = 0;
+    WhileShown(
+        [&] {
+            AboutBox->LabelNotice->setText(TAboutBox::OwnershipNotice(2099));
+            const QList<QLabel*> Labels = AboutBox->findChildren<QLabel*>();
+            for (const QLabel* Label : Labels) {
+                if (Label->text().isEmpty())
+                    continue;
+                ++Checked;
+                const QSize Needed = Label->wordWrap()
+                                         ? QSize(Label->minimumSizeHint().width(),
+                                                 Label->heightForWidth(Label->width()))
+                                         : Label->sizeHint();
+                if (Needed.width() > Label->width() || Needed.height() > Label->height())
+                    Clipped << QString("%1 needs %2x%3 in %4x%5")
+                                   .arg(Label->objectName())
+                                   .arg(Needed.width())
+                                   .arg(Needed.height())
+                                   .arg(Label->width())
+                                   .arg(Label->height());
+                // Nor does another label lie over it.
+                for (const QLabel* Other : Labels)
+                    if (Other != Label && !Other->text().isEmpty() &&
+                        Other->parentWidget() == Label->parentWidget() &&
+                        Other->geometry().intersects(Label->geometry()))
+                        Clipped << Label->objectName() + " under " + Other->objectName();
+                if (!Label->parentWidget()->rect().contains(Label->geometry()))
+                    Clipped << Label->objectName() + " outside the box";
+            }
+        },
+        [] { AboutBox->ButtonOk->click(); });
+    AboutBox->ShowAbout("Emberlyn", "1.0", Form->GetGLInfo());
+    QCOMPARE(AboutBox->LabelNotice->font().pointSizeF(), Larger.pointSizeF());
+    QCOMPARE(Checked, 6);
+    QVERIFY2(Clipped.isEmpty(), qPrintable(Clipped.join("; ")));
 }
 
 void TestAbout::pictureIsOurFlame() {

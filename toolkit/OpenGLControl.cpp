@@ -115,8 +115,28 @@ void TOpenGLControl::SetDoubleBuffered(bool Value) {
     setFormat(Format);
 }
 
+void TOpenGLControl::LoseWindow() {
+    if (FWindowLost)
+        return;
+    FWindowLost = true;
+    FInvalidated = false;
+    // Whatever buffers the driver made for the window are never drawn into:
+    // the context goes now, with nothing queued in it.
+    if (FContext) {
+        FContext->doneCurrent();
+        delete FContext;
+        FContext = nullptr;
+    }
+}
+
+bool TOpenGLControl::CheckWindow() {
+    if (!FWindowLost && WindowGone && WindowGone())
+        LoseWindow();
+    return !FWindowLost;
+}
+
 bool TOpenGLControl::MakeCurrent() {
-    if (FPresentation != TPresentation::OpenGL || !handle() || FContextFailed)
+    if (FPresentation != TPresentation::OpenGL || !handle() || FContextFailed || !CheckWindow())
         return false;
     if (!FContext) {
         FContext = new QOpenGLContext;
@@ -129,11 +149,15 @@ bool TOpenGLControl::MakeCurrent() {
             return false;
         }
     }
-    return FContext->makeCurrent(this);
+    // Making current asks the window's size. For a window destroyed
+    // meanwhile the question fails, and Mesa's software driver takes
+    // uninitialised values for the size: drawing would write past the
+    // buffers it made to that size.
+    return FContext->makeCurrent(this) && CheckWindow();
 }
 
 QImage* TOpenGLControl::RasterImage() {
-    if (!FBackingStore || !handle())
+    if (!FBackingStore || !handle() || !CheckWindow())
         return nullptr;
     if (FRasterTarget)
         return FRasterTarget;
@@ -164,8 +188,11 @@ QImage* TOpenGLControl::RasterImage() {
 }
 
 void TOpenGLControl::SwapBuffers() {
-    if (FContext)
+    if (FContext) {
         FContext->swapBuffers(this);
+        // The swap asks the size again, for the next frame's buffers.
+        CheckWindow();
+    }
     if (!FRasterTarget)
         return;
     if (FRasterTarget == &FRasterFallback) {
@@ -198,7 +225,7 @@ void TOpenGLControl::SetViewport() {
 }
 
 std::optional<std::chrono::nanoseconds> TOpenGLControl::PaintWhenDue() {
-    if (!FInvalidated)
+    if (!FInvalidated || FWindowLost)
         return TIdleHook::NoOpinion;
     // Minimized, on another desktop or covered: nothing to show, no reason
     // to turn the loop until the window system says otherwise.
@@ -225,7 +252,7 @@ std::optional<std::chrono::nanoseconds> TOpenGLControl::PaintWhenDue() {
 
 void TOpenGLControl::Paint() {
     FInvalidated = false;
-    if (!isExposed())
+    if (!isExposed() || FWindowLost)
         return;
     UpdateFrameTime();
     if (FPresentation == TPresentation::Raster) {

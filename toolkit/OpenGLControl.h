@@ -56,6 +56,13 @@ public:
     // The system's millisecond clock, kept to 32 bits; replaceable so the
     // frame time's rules can be shown with a clock that misbehaves.
     std::function<std::uint32_t()> Clock;
+    // Says whether the native window has been destroyed by someone else, as
+    // the window another program lends us can be at any moment. From then
+    // on the control draws nothing, and no OpenGL call touches the window.
+    std::function<bool()> WindowGone;
+    // What WindowGone tells, known without asking it.
+    void LoseWindow();
+    bool WindowLost() const { return FWindowLost; }
 
     void SetDoubleBuffered(bool Value);
     // Whole milliseconds between the starts of this paint and the previous
@@ -86,6 +93,7 @@ private:
     void UpdateFrameTime();
     void SetViewport();
     void ForwardKey(QKeyEvent* Event);
+    bool CheckWindow();
 
     QWidget* FContainer = nullptr;
     TPresentation FPresentation;
@@ -98,6 +106,7 @@ private:
     QImage FRasterFallback;
     QImage* FRasterTarget = nullptr;
     bool FContextFailed = false;
+    bool FWindowLost = false;
     bool FInvalidated = false;
     bool FHasPainted = false;
     std::uint32_t FLastPaintMs = 0;

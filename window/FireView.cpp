@@ -80,7 +80,11 @@ void TFormSettings::CreateGLControl(QWidget* Parent) {
 void TFormSettings::DestroyGLControl() {
     TOpenGLControl* Control = OpenGLControl;
     OpenGLControl = nullptr;
-    delete Control->Container();
+    // Placed in a screensaver's window, the control no longer belongs to
+    // its container, so it goes by itself.
+    QWidget* Container = Control->Container();
+    delete Control;
+    delete Container;
 }
 
 void TFormSettings::GLPaint(QObject* Sender) {

@@ -31,6 +31,10 @@ void TFormSettings::StartScreenSaver(TScreenSaverTarget& Target) {
         Flags |= Qt::BypassWindowManagerHint;
     OpenGLControl->setFlags(Flags);
     OpenGLControl->setParent(Target.Window());
+    // The saver may destroy its window, and the view's with it, at any
+    // moment; the view must not draw once it has.
+    Target.WatchChild(OpenGLControl->winId());
+    OpenGLControl->WindowGone = [&Target] { return Target.Gone(); };
     FitScreenSaver(Target.Size());
     OpenGLControl->show();
     // Below every other window, as a picture drawn on the root window is.
@@ -38,7 +42,10 @@ void TFormSettings::StartScreenSaver(TScreenSaverTarget& Target) {
         OpenGLControl->lower();
 
     connect(&Target, &TScreenSaverTarget::Resized, this, &TFormSettings::FitScreenSaver);
-    connect(&Target, &TScreenSaverTarget::Destroyed, this, [] { QCoreApplication::exit(0); });
+    connect(&Target, &TScreenSaverTarget::Destroyed, this, [this] {
+        OpenGLControl->LoseWindow();
+        QCoreApplication::exit(0);
+    });
 }
 
 void TFormSettings::FitScreenSaver(QSize Size) {

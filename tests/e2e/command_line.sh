@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The command line as a user meets it: --help and --version answer without any display; each
-# refused input gives one line naming it and a hint, exit code 2, no window, no settings written.
+# The command line as a user meets it: --help and --version answer without any display, in lines
+# that fit a terminal; each refused input gives one line naming it as typed and a hint, exit code
+# 2, no window, no settings written; every value of a repeated option counts.
 source "$(dirname "$0")/lib.sh"
 SETTINGS=$HOME/.emberlyn
 printf '[TApplication.FormSettings]\nMenuYellow_Checked=1\n' >"$SETTINGS"
@@ -21,12 +22,31 @@ for display in unset empty; do
       '--renderer NAME' --root '--window-id ID' --sound; do
       [ "$(grep -c -- "^  $option  " "$WORK/out")" = 1 ] || fail "$help lists '$option' not once"
     done
+    grep -qE '^Report bugs to: https?://[^ ]+$' "$WORK/out" || fail "$help: no address for bugs"
+    grep -qE '^Emberlyn home page: https?://[^ ]+$' "$WORK/out" || fail "$help: no home page"
+    long=$(awk 'length > 79' "$WORK/out")
+    [ -z "$long" ] || fail "$help: lines over 79 columns: $long"
   done
   code=0
   run --version >"$WORK/out" 2>"$WORK/err" || code=$?
   [ "$code" = 0 ] || fail "--version exit code $code"
-  [ "$(cat "$WORK/out")" = "Emberlyn 1.0" ] || fail "--version: $(cat "$WORK/out")"
+  [ "$(head -n1 "$WORK/out")" = "Emberlyn 1.0" ] || fail "--version: $(cat "$WORK/out")"
+  grep -qE '^Copyright \(C\) 2026(-[0-9]{4})? the Emberlyn developers$' "$WORK/out" ||
+    fail "--version: no copyright: $(cat "$WORK/out")"
+  grep -q 'MIT licence' "$WORK/out" || fail "--version: no licence: $(cat "$WORK/out")"
+  long=$(awk 'length > 79' "$WORK/out")
+  [ -z "$long" ] || fail "--version: lines over 79 columns: $long"
   [ ! -s "$WORK/err" ] || fail "--version wrote to stderr"
+done
+
+# Repeated options whose every value is right get past the command line: with no display to
+# reach, the program says so, with exit code 1.
+for args in '--timer 5 --timer 7' '--max-fps 30 --max-fps 60' '--renderer gl --renderer auto' \
+  '-timer 5 --timer=7'; do
+  code=0
+  # shellcheck disable=SC2086 # the arguments are split on purpose
+  out=$(DISPLAY= WAYLAND_DISPLAY= QT_QPA_PLATFORM= "$PROGRAM" $args 2>&1) || code=$?
+  [ "$code" = 1 ] && grep -q display <<<"$out" || fail "'$args' refused ($code): $out"
 done
 
 # Any window the program made would be created on the root window, and xev reports it. Property
@@ -75,8 +95,7 @@ while IFS='|' read -r args named; do
   tail -n1 "$WORK/err" | grep -qF -- "--help" || fail "'$args': no hint to --help"
   echo "refused '$args': $(head -n1 "$WORK/err")"
 done <<'TABLE'
---no-such-option|no-such-option
--x|x
+--no-such-option|'--no-such-option'
 --timer|timer
 --timer 0|0
 --timer -5|-5
@@ -101,6 +120,16 @@ done <<'TABLE'
 -window-id junk|junk
 --renderer vulkan|vulkan
 --root stray|stray
+---root|'---root'
+---window-id 5|'---window-id'
+--Root|'--Root'
+-x|'-x'
+--timer junk --timer 5|junk
+--timer 5 --timer junk|junk
+--max-fps 0 --max-fps 30|'0'
+--window-id junk --window-id 0x10|junk
+--renderer vulkan --renderer gl|vulkan
+--timer=0 --timer 5|'0'
 TABLE
 
 # A refused input made no window: none was created between the two marks.

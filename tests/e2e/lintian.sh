@@ -25,10 +25,11 @@ warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/
 text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$page" 2>/dev/null | col -b)
 options=$("$PROGRAM" --help | grep -oE '(^|[ ,])--?[a-z][a-z-]*' | tr -d ' ,' | sort -u)
 [ "$(wc -l <<<"$options")" -ge 5 ] || fail "--help lists too few options: $options"
-for option in $options; do
+# Screensavers give their two options with one dash.
+for option in $options -root -window-id; do
   grep -qE -- "(^|[ ,])$option([ ,]|$)" <<<"$text" || fail "the manual page lacks $option"
 done
-for must in '~/.emberlyn' F11 Escape Ctrl+Q; do
+for must in '~/.emberlyn' F11 Escape Ctrl+Q XSCREENSAVER_WINDOW 'Sleep Timer' SIGTERM; do
   grep -qF -- "$must" <<<"$text" || fail "the manual page does not mention $must"
 done
 echo "lintian: clean; manual page: $(wc -w <<<"$options") options"

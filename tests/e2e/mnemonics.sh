@@ -16,7 +16,8 @@ wait_for is_full
 keys alt+v f
 wait_for is_normal
 keys alt+h a    # Help, About...
-wait_for about_shown
+# Return pressed before the box has the focus would go to the main window.
+wait_about_focused
 keys Return
 wait_for "! about_shown"
 wait_for "[ \"\$(xdotool getwindowfocus)\" = $WINDOW ]"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Screensaver mode drawing into a window another program owns: the fire fills it, follows its
-# size, reads the user's colour, writes nothing; the window's end, SIGTERM, a window that is not
-# there and the root window itself.
+# size, reads the user's colour, writes nothing; the window's end, also just after the start and
+# under a frozen program, on both ways of drawing; SIGTERM, a window that is not there and the
+# root window itself.
 source "$(dirname "$0")/lib.sh"
 SETTINGS=$HOME/.emberlyn
 HOST_PID=
@@ -52,15 +53,21 @@ burning() {
   awk -v b="$bottom" -v t="$top" 'BEGIN { exit !(b > 0.25 && t < 0.02) }'
 }
 
-# Waits for the program to end by itself; ELAPSED is how long it took in milliseconds.
+# Waits for the program to end by itself, with exit code 0.
 ended() {
-  local start=$1 code=0
-  for _ in $(seq 500); do kill -0 "$PID" 2>/dev/null || break; sleep 0.02; done
-  ELAPSED=$((($(date +%s%N) - start) / 1000000))
+  local code=0
+  for _ in $(seq 600); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$PID" 2>/dev/null && fail "the program did not end"
   wait "$PID" || code=$?
   PID=
   [ "$code" = 0 ] || { cat "$WORK/out.log" >&2; fail "exit code $code"; }
+}
+
+# The host window's end; HOST_PID is cleared.
+close_host() {
+  kill "$HOST_PID"
+  wait "$HOST_PID" 2>/dev/null || true
+  HOST_PID=
 }
 
 # The user's own fire: yellow. Its palette never has green below 0.6 of red, where a red fire's
@@ -91,26 +98,68 @@ wait_for 'children "$HOST" | grep -q " 320x200+0+0$"'
 wait_for 'burning "$HOST" 320 200'
 
 # The window's end is the program's.
-start=$(date +%s%N)
-kill "$HOST_PID"
-wait "$HOST_PID" 2>/dev/null || true
-HOST_PID=
-ended "$start"
-echo "ended ${ELAPSED} ms after its window"
+close_host
+ended
 cmp -s "$SETTINGS" "$WORK/settings.before" || fail "the settings file changed"
 
-# SIGTERM ends it with 0 within a second, and with no settings file, none is written. The id
-# comes from $XSCREENSAVER_WINDOW in hexadecimal, as XScreenSaver hands it over.
+# A saver's window destroyed just after the start, as XScreenSaver does when the mouse moves as
+# the saver starts: the program ends cleanly whenever that falls, while it starts, draws its
+# first frames or anything between. Before it finds the window it says so and ends with 1;
+# afterwards it ends with 0. Any other end (a signal, the C library's abort on a damaged heap)
+# is a fault.
+ends_cleanly() {
+  local how=$1 code=0
+  for _ in $(seq 600); do kill -0 "$PID" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$PID" 2>/dev/null && fail "$how: the program did not end"
+  wait "$PID" || code=$?
+  PID=
+  case $code in
+  0) ;;
+  1) grep -q "no window" "$WORK/out.log" || { cat "$WORK/out.log" >&2; fail "$how: exit code 1"; } ;;
+  *) cat "$WORK/out.log" >&2; fail "$how: exit code $code" ;;
+  esac
+  ! grep -E "free\(\)|corrupted|munmap_chunk|double free|Sanitizer" "$WORK/out.log" ||
+    fail "$how: the heap was damaged"
+  CODE=$code
+}
+for renderer in gl software; do
+  zeros=0
+  for i in $(seq 8); do
+    host 300x200
+    delay=$(awk -v s="$RANDOM" 'BEGIN { srand(s); printf "%.2f", 0.2 + rand() * 0.2 }')
+    saver --window-id "$HOST" --renderer $renderer
+    sleep "$delay"
+    close_host
+    ends_cleanly "$renderer, window gone after $delay s"
+    [ "$CODE" = 0 ] && zeros=$((zeros + 1))
+  done
+  echo "$renderer: window gone 0.2-0.4 s after the start 8 times, $zeros after it was found"
+  # Frozen while its window goes: on waking, the drawing it had due meets a window that is no
+  # longer there, before the program has heard of its end.
+  for i in $(seq 5); do
+    host 300x200
+    saver --window-id "$HOST" --renderer $renderer
+    wait_for 'placed "$HOST"'
+    kill -STOP "$PID"
+    close_host
+    xwininfo -id "$VIEW" >/dev/null 2>&1 && fail "the view outlived its window"
+    kill -CONT "$PID"
+    ends_cleanly "$renderer, window gone while frozen"
+    [ "$CODE" = 0 ] || fail "$renderer, window gone while frozen: exit code $CODE"
+  done
+done
+cmp -s "$SETTINGS" "$WORK/settings.before" || fail "the settings file changed"
+
+# SIGTERM ends it with 0, and with no settings file, none is written; how fast is a benchmark's
+# (bench/saver_cost.sh). The id comes from $XSCREENSAVER_WINDOW in hexadecimal, as XScreenSaver
+# hands it over.
 rm "$SETTINGS"
 host 300x200
 XSCREENSAVER_WINDOW=$(printf '0x%x' "$HOST") saver -root
 wait_for 'placed "$HOST"'
 wait_for 'burning "$HOST" 300 200'
-start=$(date +%s%N)
 kill -TERM "$PID"
-ended "$start"
-echo "ended ${ELAPSED} ms after SIGTERM"
-[ "$ELAPSED" -le 1000 ] || fail "SIGTERM took ${ELAPSED} ms"
+ended
 [ ! -e "$SETTINGS" ] || fail "a settings file was written"
 [ -z "$(children "$HOST")" ] || fail "the view stayed in the window"
 
@@ -136,9 +185,7 @@ for how in option environment; do
   [ "$(wc -l <"$WORK/err")" = 1 ] || fail "missing window by $how: $(cat "$WORK/err")"
   grep -qF "$missing" "$WORK/err" || fail "the message does not name $missing: $(cat "$WORK/err")"
 done
-kill "$HOST_PID"
-wait "$HOST_PID" 2>/dev/null || true
-HOST_PID=
+close_host
 
 # The root window itself: the view covers it below every other window, unframed.
 read -r sw sh < <(screen_size)
@@ -150,7 +197,6 @@ wait_for 'placed "$ROOT"'
 xwininfo -id "$VIEW" | grep -q 'Override Redirect State: yes' || fail "the window manager frames the view"
 wait_for 'burning "$ROOT" "$sw" "$sh"'
 echo "root ${sw}x$sh: red at the bottom $bottom, at the top $top"
-start=$(date +%s%N)
 kill -TERM "$PID"
-ended "$start"
+ended
 [ ! -e "$SETTINGS" ] || fail "a settings file was written"

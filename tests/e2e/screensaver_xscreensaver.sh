@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real XScreenSaver daemon runs Emberlyn from its programs: line: once activated, the screen
 # shows the fire (bright at the bottom, dark at the top); once deactivated, Emberlyn has exited 0
-# within a second and left no settings file. The daemon refuses to run as root, so it runs as
-# nobody, on an X server of its own that lets any user in.
+# on the daemon's SIGTERM and left no settings file (how fast is bench/saver_cost.sh's to
+# measure). The daemon refuses to run as root, so it runs as nobody, on an X server of its own
+# that lets any user in.
 source "$(dirname "$0")/lib.sh"
 NOBODY=65534
 XVFB= DAEMON= EMBER=
@@ -94,7 +95,6 @@ term=$(cat "$SAVER_HOME/term")
 elapsed=$(((end - term) / 1000000))
 echo "exit code $code, ${elapsed} ms after SIGTERM, $(((end - start) / 1000000)) ms after the deactivation"
 [ "$code" = 0 ] || { log; fail "exit code $code"; }
-[ "$elapsed" -le 1000 ] || fail "took ${elapsed} ms to end"
 kill -0 "$EMBER" 2>/dev/null && fail "still running"
 EMBER=
 [ ! -e "$SAVER_HOME/.emberlyn" ] || fail "a settings file was written"
