@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Finds things in a screenshot (binary PPM, as grim -t ppm writes it).
+
+  picture.py words FILE X Y W H   centres "X Y" of the dark words in a light strip,
+                                  such as the titles of a menu bar, one a line
+  picture.py colour FILE R G B X Y W H
+                                  centre "X Y" of the pixels of exactly that colour in
+                                  that part, such as a menu item's glyph; nothing when none
+"""
+import sys
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos)
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise SystemExit(f"picture: {path} is not an 8-bit binary PPM")
+    width, height = int(fields[1]), int(fields[2])
+    return width, height, data[pos + 1:]
+
+
+def words(path, x0, y0, w, h):
+    width, _, pixels = read_ppm(path)
+    dark = []
+    for x in range(x0, x0 + w):
+        column = False
+        for y in range(y0, y0 + h):
+            i = (y * width + x) * 3
+            r, g, b = pixels[i], pixels[i + 1], pixels[i + 2]
+            if r + g + b < 3 * 110:
+                column = True
+                break
+        dark.append(column)
+    # Letters of a word are a pixel or two apart; words of a menu bar many more.
+    found, start, gap = [], None, 0
+    for i, d in enumerate(dark + [False] * 8):
+        if d:
+            if start is None:
+                start = i
+            last, gap = i, 0
+        elif start is not None:
+            gap += 1
+            if gap >= 6:
+                found.append((start + last) // 2 + x0)
+                start = None
+    for x in found:
+        print(x, y0 + h // 2)
+
+
+def colour(path, r, g, b, x0, y0, w, h):
+    width, height, pixels = read_ppm(path)
+    want = bytes((r, g, b))
+    xs, ys = [], []
+    x0, y0 = max(x0, 0), max(y0, 0)
+    w, h = min(w, width - x0), min(h, height - y0)
+    for y in range(y0, y0 + h):
+        row = pixels[(y * width + x0) * 3:(y * width + x0 + w) * 3]
+        i = row.find(want)
+        while i >= 0:
+            if i % 3 == 0:
+                xs.append(x0 + i // 3)
+                ys.append(y)
+            i = row.find(want, i + 1)
+    # A glyph is a square of many pixels; the fire may hold the colour in a stray pixel.
+    if len(xs) >= 16:
+        xs.sort()
+        ys.sort()
+        print(xs[len(xs) // 2], ys[len(ys) // 2])
+
+
+def main(argv):
+    if len(argv) == 7 and argv[1] == "words":
+        words(argv[2], *map(int, argv[3:7]))
+    elif len(argv) == 10 and argv[1] == "colour":
+        colour(argv[2], *map(int, argv[3:10]))
+    else:
+        raise SystemExit(__doc__)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
