@@ -6,6 +6,9 @@
   picture.py colour FILE R G B X Y W H
                                   centre "X Y" of the pixels of exactly that colour in
                                   that part, such as a menu item's glyph; nothing when none
+  picture.py blocks FILE X Y W H  the share (0..1) of the 2x2 pixel blocks in that part, among
+                                  those with any detail, whose four pixels differ: none when
+                                  the part was drawn at half the resolution and doubled
 """
 import sys
 
@@ -80,9 +83,28 @@ def colour(path, r, g, b, x0, y0, w, h):
         print(xs[len(xs) // 2], ys[len(ys) // 2])
 
 
+def blocks(path, x0, y0, w, h):
+    width, _, pixels = read_ppm(path)
+    x0, y0 = x0 & ~1, y0 & ~1
+    detailed = differing = 0
+    for y in range(y0, y0 + h - 1, 2):
+        for x in range(x0, x0 + w - 1, 2):
+            four = [pixels[((y + dy) * width + x + dx) * 3:((y + dy) * width + x + dx) * 3 + 3]
+                    for dy in (0, 1) for dx in (0, 1)]
+            if len(set(four)) > 1:
+                differing += 1
+            # Blocks that differ from their right neighbour hold detail: text, the fire's edges.
+            right = ((y * width + x + 2) * 3)
+            if four[0] != pixels[right:right + 3] or len(set(four)) > 1:
+                detailed += 1
+    print(f"{differing / detailed:.3f}" if detailed else "0")
+
+
 def main(argv):
     if len(argv) == 7 and argv[1] == "words":
         words(argv[2], *map(int, argv[3:7]))
+    elif len(argv) == 7 and argv[1] == "blocks":
+        blocks(argv[2], *map(int, argv[3:7]))
     elif len(argv) == 10 and argv[1] == "colour":
         colour(argv[2], *map(int, argv[3:10]))
     else:
