@@ -2,40 +2,20 @@
 #include "CommandLine.h"
 #include "FAbout.h"
 #include "FSettings.h"
+#include "Platform.h"
 #include "ScreenSaver.h"
 #include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <X11/Xlib.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 namespace {
-
-// Only the X11 platform needs a display; others (offscreen, Wayland) are
-// left to Qt.
-bool DisplayAvailable() {
-    const char* Platform = std::getenv("QT_QPA_PLATFORM");
-    if (Platform && *Platform && std::strncmp(Platform, "xcb", 3) != 0)
-        return true;
-    Display* Connection = XOpenDisplay(nullptr);
-    if (!Connection)
-        return false;
-    XCloseDisplay(Connection);
-    return true;
-}
-
-// The view, full screen, cursor hiding and pacing are proven on X11 only;
-// in a Wayland session that means XWayland, unless the user chose.
-void PreferX11() {
-    const char* Platform = std::getenv("QT_QPA_PLATFORM");
-    if (!Platform || !*Platform)
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-}
 
 // The fire drawn into a window a screensaver hands over, until the saver
 // ends it by a signal or by destroying the window. Nothing is saved.
@@ -92,10 +72,10 @@ int main(int Argc, char** Argv) {
         std::fflush(nullptr);
         _exit(Result);
     }
-    PreferX11();
     // Qt aborts with a core dump when it finds no display; say it plainly.
-    if (!DisplayAvailable()) {
-        std::fprintf(stderr, "emberlyn: cannot open the X display\n");
+    const std::string NoDisplay = ChoosePlatform();
+    if (!NoDisplay.empty()) {
+        std::fprintf(stderr, "%s\n", NoDisplay.c_str());
         return 1;
     }
     QApplication Application(Argc, Argv);

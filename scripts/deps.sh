@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake make pkg-config
-  qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins
+  qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins qt6-wayland libwayland-dev
   libgl-dev libgl1-mesa-dri libglx-mesa0
   libopenal-dev libopenal1
   libbenchmark-dev
@@ -14,7 +14,7 @@ if [ "${1:-run}" = test ]; then
   packages+=(xvfb xauth openbox xdotool x11-apps x11-utils imagemagick
              clang-14 libclang-rt-14-dev desktop-file-utils appstream dpkg-dev
              dbus python3-dbus python3-gi xscreensaver libxml2-utils
-             weston qt6-wayland lintian sway grim wtype wayvnc jq)
+             weston lintian sway grim wtype wayvnc jq)
 fi
 
 missing=()

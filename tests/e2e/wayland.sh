@@ -1,40 +1,90 @@
 #!/usr/bin/env bash
-# In a Wayland session, with Qt's Wayland platform at hand, the program still opens on the X
-# server (XWayland, on a desktop) unless the user chose a platform; a chosen one is respected.
+# Where the window opens: natively on Wayland in a Wayland session, on the X server when the
+# Wayland display cannot be reached, nowhere (one line, exit 1) when neither can; a platform the
+# user set wins, and screensaver mode stays on X.
 source "$(dirname "$0")/lib.sh"
 command -v weston >/dev/null || fail "weston is missing"
 wayland_plugin=$(find /usr/lib -path '*/qt6/plugins/platforms/libqwayland-generic.so' | head -n1)
 [ -n "$wayland_plugin" ] || fail "Qt's Wayland platform (qt6-wayland) is missing"
 
-export XDG_RUNTIME_DIR=$WORK/run
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-weston --backend=headless-backend.so --use-pixman --socket=emberlyn-wayland \
+# The compositor's socket is the default one, wayland-0, in a runtime directory of its own.
+RUNTIME=$WORK/runtime
+mkdir -m 700 "$RUNTIME"
+XDG_RUNTIME_DIR=$RUNTIME weston --backend=headless-backend.so --use-pixman --socket=wayland-0 \
   >"$WORK/weston.log" 2>&1 &
-WESTON=$!
-eval "$(trap -p EXIT | sed -e 's/^trap -- /lib_exit=/' -e 's/ EXIT$//')"
-trap 'kill "$WESTON" 2>/dev/null; eval "$lib_exit"' EXIT
+WESTON=$! HOST_PID=
+trap '[ -n "$PID" ] && kill -9 "$PID" 2>/dev/null; kill "$WESTON" 2>/dev/null
+  [ -n "$HOST_PID" ] && kill "$HOST_PID" 2>/dev/null; rm -rf "$WORK"' EXIT
 for _ in $(seq 300); do
   grep -q "launching '.*weston-desktop-shell'" "$WORK/weston.log" && break
   kill -0 "$WESTON" 2>/dev/null || { cat "$WORK/weston.log" >&2; fail "weston ended"; }
   sleep 0.1
 done
-[ -S "$XDG_RUNTIME_DIR/emberlyn-wayland" ] || { cat "$WORK/weston.log" >&2; fail "no Wayland display"; }
-export WAYLAND_DISPLAY=emberlyn-wayland XDG_SESSION_TYPE=wayland
-unset QT_QPA_PLATFORM
+[ -S "$RUNTIME/wayland-0" ] || { cat "$WORK/weston.log" >&2; fail "no Wayland display"; }
+# An empty runtime directory: a session whose Wayland display is not there.
+mkdir -m 700 "$WORK/empty"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY WAYLAND_SOCKET XDG_SESSION_TYPE
+export XDG_RUNTIME_DIR=$RUNTIME
 
-start "$PROGRAM" 0
-keys ctrl+q
-finish 0
+x_windows() { xdotool search --name '^Emberlyn$' 2>/dev/null | wc -l; }
 
-# A platform the user set is theirs: on Wayland the window is a Wayland surface, not an X one.
-QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$PROGRAM" >"$WORK/out.log" 2>&1 &
-PID=$!
-for _ in $(seq 300); do
-  grep -q 'set_title("Emberlyn")' "$WORK/out.log" && break
-  kill -0 "$PID" 2>/dev/null || { cat "$WORK/out.log" >&2; fail "the program ended on Wayland"; }
-  sleep 0.1
+# Opens natively: a Wayland toplevel captioned Emberlyn, and no X window, whatever names the
+# display. Qt's own protocol log tells what the program asked of the compositor.
+native() { # ENV...
+  env "$@" WAYLAND_DEBUG=client "$PROGRAM" >"$WORK/out.log" 2>&1 &
+  PID=$!
+  wait_for "grep -q 'set_title(\"Emberlyn\")' '$WORK/out.log' || ! kill -0 $PID 2>/dev/null"
+  grep -q 'set_title("Emberlyn")' "$WORK/out.log" || { tail "$WORK/out.log" >&2; fail "no Wayland window with $*"; }
+  # Given the time an X window would have needed to show up.
+  sleep 1
+  [ "$(x_windows)" = 0 ] || fail "an X window opened with $*"
+  kill -TERM "$PID"
+  finish 0
+}
+native WAYLAND_DISPLAY=wayland-0
+native WAYLAND_DISPLAY="$RUNTIME/wayland-0" XDG_SESSION_TYPE=wayland
+native XDG_SESSION_TYPE=wayland
+
+# Opens on the X server, speaking no Wayland.
+on_x() { # ENV...
+  printf '#!/bin/sh\nexec env' >"$WORK/run"
+  printf ' %q' "$@" WAYLAND_DEBUG=client "$PROGRAM" >>"$WORK/run"
+  chmod +x "$WORK/run"
+  start "$WORK/run" 0
+  ! grep -q 'wl_display' "$WORK/out.log" || fail "spoke Wayland with $*"
+  keys ctrl+q
+  finish 0
+}
+# The Wayland display is not there: XWayland, as it were.
+on_x WAYLAND_DISPLAY=no-such-display
+on_x XDG_SESSION_TYPE=wayland XDG_RUNTIME_DIR="$WORK/empty"
+# Not a Wayland session at all.
+on_x XDG_SESSION_TYPE=x11
+# The user's choice wins over the session.
+on_x WAYLAND_DISPLAY=wayland-0 QT_QPA_PLATFORM=xcb
+
+# Neither display: one line naming both, exit 1.
+for setup in "WAYLAND_DISPLAY=no-such-display" "XDG_SESSION_TYPE=wayland XDG_RUNTIME_DIR=$WORK/empty"; do
+  code=0
+  # shellcheck disable=SC2086
+  env DISPLAY= $setup "$PROGRAM" >"$WORK/out" 2>"$WORK/err" || code=$?
+  [ "$code" = 1 ] || fail "exit code $code with $setup"
+  [ "$(wc -l <"$WORK/err")" = 1 ] || { cat "$WORK/err"; fail "not one line with $setup"; }
+  grep -q 'Wayland' "$WORK/err" && grep -q 'X display' "$WORK/err" ||
+    fail "does not name both displays: $(cat "$WORK/err")"
+  [ ! -s "$WORK/out" ] || fail "wrote to standard output with $setup"
 done
-grep -q 'set_title("Emberlyn")' "$WORK/out.log" || fail "no Wayland window captioned Emberlyn"
-! xdotool search --name '^Emberlyn$' >/dev/null 2>&1 || fail "an X window opened on Wayland"
+
+# Screensaver mode in a Wayland session still draws into the X window it is handed.
+xlogo -title "saver host" -geometry 320x240+60+60 >/dev/null 2>&1 &
+HOST_PID=$!
+HOST=
+wait_for 'HOST=$(xdotool search --onlyvisible --name "^saver host$" 2>/dev/null | head -n1); [ -n "$HOST" ]'
+before=$(xwininfo -children -id "$HOST" | grep -c '^ *0x' || true)
+WAYLAND_DISPLAY=wayland-0 XDG_SESSION_TYPE=wayland WAYLAND_DEBUG=client \
+  "$PROGRAM" --window-id "$HOST" >"$WORK/out.log" 2>&1 &
+PID=$!
+wait_for "[ \"\$(xwininfo -children -id $HOST | grep -c '^ *0x')\" -gt $before ]"
+! grep -q 'wl_display' "$WORK/out.log" || fail "screensaver mode spoke Wayland"
 kill -TERM "$PID"
 finish 0

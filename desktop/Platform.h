@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+// Chooses where the windows open, before the application starts: natively
+// on Wayland in a Wayland session, else on the X server (XWayland there).
+// A platform the user set in QT_QPA_PLATFORM is kept. Returns the line to
+// print when there is nowhere to open, else an empty string.
+std::string ChoosePlatform();
+
+// Whether a connection to the display could be made now.
+bool WaylandAvailable();
+bool X11Available();
