@@ -27,6 +27,8 @@ fail() {
 }
 
 session_end() {
+  # Whatever is already gone: the script's own exit status stands.
+  set +e
   [ -n "$PID" ] && kill -9 "$PID" 2>/dev/null
   [ -n "$VNC_PID" ] && kill "$VNC_PID" 2>/dev/null
   [ -n "$SWAY_PID" ] && kill "$SWAY_PID" 2>/dev/null
@@ -81,8 +83,9 @@ wait_for() {
 
 # Starts sway with one headless output, then wayvnc on the loopback for the pointer.
 session_start() {
-  cat >"$WORK/sway.conf" <<'CONF'
-xwayland disable
+  # No X server unless a benchmark asks for XWayland to compare with.
+  echo "xwayland ${SWAY_XWAYLAND:-disable}" >"$WORK/sway.conf"
+  cat >>"$WORK/sway.conf" <<'CONF'
 # The window keeps the size it asks for; tiled, it would fill the output whatever it asked.
 for_window [title="^Emberlyn$"] floating enable
 default_floating_border none
@@ -142,12 +145,11 @@ keys() { as_user wtype -s 400 "$@"; sleep 0.2; }
 # the pixels of the output wayvnc shows.
 pointer() { python3 "$WAYLAND_TESTS/rfb.py" "$VNC_PORT" "$@"; }
 
-# Starts the program with the given arguments and waits for its window to be shown and
-# focused. WAYLAND_DEBUG=client logs every request and event to the output log; frames and
+# Starts the program with the given arguments, as a Wayland session starts it (no platform
+# chosen), and waits for its window to be shown and focused. WAYLAND_DEBUG=client logs every request and event to the output log; frames and
 # inhibitors are counted there.
 start() {
-  local platform=(QT_QPA_PLATFORM=wayland)
-  as_user_exec env "${platform[@]}" ALSOFT_DRIVERS=null WAYLAND_DEBUG=client XDG_SESSION_TYPE=wayland \
+  as_user_exec env ALSOFT_DRIVERS=null WAYLAND_DEBUG=client XDG_SESSION_TYPE=wayland \
     "$PROGRAM" "$@" >"$WORK/out.log" 2>&1 &
   PID=$!
   PROGRAM_PID=$PID

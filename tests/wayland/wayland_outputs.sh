@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Outputs natively on Wayland: with two outputs, full screen fills the one that holds the
 # window; on an output at scale 2 the fire fills the window at the output's full resolution,
-# with no seam, and the menu's text is drawn sharp, not doubled, on both ways of drawing.
+# with no seam, and the menu's text is drawn sharp, not doubled, on both ways of drawing; at
+# scale 1.5 the fire still fills the window.
 source "$(dirname "$0")/session.sh"
 session_start
 SECOND=HEADLESS-2
@@ -29,19 +30,22 @@ read -r x _ w _ < <(geometry)
 keys -M ctrl q -m ctrl
 finish 0
 
-# Scale 2, on an output whose logical size holds the window.
+# Scale 2, on an output whose logical size holds the window; then 1.5, which Qt 6.4 draws at
+# scale 2 for sway to shrink: the fire must fill the window all the same.
 OUTPUT=HEADLESS-1
-sway output "$OUTPUT" mode 2560x1440 scale 2
-wait_for '[ "$(output_field .scale)" = 2 ]'
-sway focus output "$OUTPUT"
-for renderer in gl software; do
+px() { awk -v v="$1" -v s="$SCALE" 'BEGIN { printf "%d", v * s }'; }
+for run in "2 2560x1440 gl" "2 2560x1440 software" "1.5 1920x1080 auto"; do
+  read -r SCALE mode renderer <<<"$run"
+  sway output "$OUTPUT" mode "$mode" scale "$SCALE"
+  wait_for "[ \"\$(output_field .scale)\" = $SCALE ]"
+  sway focus output "$OUTPUT"
   start --renderer "$renderer"
   grep -q 'wl_surface@[0-9]*\.set_buffer_scale(2)' "$WORK/out.log" ||
     fail "$renderer: no surface drawn at scale 2"
   read -r X Y W H < <(geometry)
   MENU_H=$((H - 633))
-  # In output pixels: twice the layout's.
-  VIEW="$((2 * X)) $((2 * (Y + MENU_H))) $((2 * W)) $((2 * 633))"
+  # In output pixels.
+  VIEW="$(px "$X") $(px $((Y + MENU_H))) $(px "$W") $(px 633)"
   wait_for "fire_burns '$VIEW'"
   # The fire reaches both sides of the window's bottom.
   sides_burn() {
@@ -54,17 +58,20 @@ for renderer in gl software; do
     awk -v l="$left" -v r="$right" 'BEGIN { exit !(l > 0.15 && r > 0.15) }'
   }
   wait_for sides_burn
-  # Sharp: the menu's letters and the fire's edges have detail inside 2x2 pixel blocks, which
-  # a picture drawn at scale 1 and doubled never has.
-  shot scaled.ppm -t ppm >/dev/null
-  menu=$(python3 "$WAYLAND_TESTS/picture.py" blocks "$SHOTS/scaled.ppm" $((2 * X + 4)) $((2 * Y + 4)) \
-    600 $((2 * MENU_H - 8)))
-  read -r vx vy vw vh <<<"$VIEW"
-  fire=$(python3 "$WAYLAND_TESTS/picture.py" blocks "$SHOTS/scaled.ppm" $((vx + 8)) $((vy + vh / 2)) \
-    $((vw - 16)) $((vh / 2 - 8)))
-  echo "$renderer at scale 2: $(cat "$WORK/fire.txt"), $(cat "$WORK/sides.txt"), detail in blocks: menu $menu, fire $fire"
-  awk -v m="$menu" 'BEGIN { exit !(m > 0.2) }' || fail "$renderer: the menu is not drawn at scale 2 ($menu)"
-  awk -v f="$fire" 'BEGIN { exit !(f > 0.2) }' || fail "$renderer: the fire is not drawn at scale 2 ($fire)"
+  echo "$renderer at scale $SCALE: $(cat "$WORK/fire.txt"), $(cat "$WORK/sides.txt")"
+  if [ "$SCALE" = 2 ]; then
+    # Sharp: the menu's letters and the fire's edges have detail inside 2x2 pixel blocks,
+    # which a picture drawn at scale 1 and doubled never has.
+    shot scaled.ppm -t ppm >/dev/null
+    menu=$(python3 "$WAYLAND_TESTS/picture.py" blocks "$SHOTS/scaled.ppm" $((2 * X + 4)) \
+      $((2 * Y + 4)) 600 $((2 * MENU_H - 8)))
+    read -r vx vy vw vh <<<"$VIEW"
+    fire=$(python3 "$WAYLAND_TESTS/picture.py" blocks "$SHOTS/scaled.ppm" $((vx + 8)) \
+      $((vy + vh / 2)) $((vw - 16)) $((vh / 2 - 8)))
+    echo "$renderer at scale 2, detail in 2x2 blocks: menu $menu, fire $fire"
+    awk -v m="$menu" 'BEGIN { exit !(m > 0.2) }' || fail "$renderer: the menu is not drawn at scale 2"
+    awk -v f="$fire" 'BEGIN { exit !(f > 0.2) }' || fail "$renderer: the fire is not drawn at scale 2"
+  fi
   keys -M ctrl q -m ctrl
   finish 0
 done
