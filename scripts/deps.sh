@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
   g++ cmake make pkg-config
-  qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins qt6-wayland libwayland-dev
+  qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins qt6-base-private-dev
+  qt6-wayland libwayland-dev wayland-protocols
   libgl-dev libgl1-mesa-dri libglx-mesa0
   libopenal-dev libopenal1
   libbenchmark-dev

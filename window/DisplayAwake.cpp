@@ -2,8 +2,10 @@
 #include "FSettings.h"
 
 #include "DisplayInhibitor.h"
+#include "IdleInhibitor.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 
 namespace {
 
@@ -42,11 +44,16 @@ private:
 void TFormSettings::InitDisplayAwake() {
     DisplayInhibitor = new TDisplayInhibitor(QStringLiteral("Emberlyn"),
                                              QStringLiteral("Showing a fire full screen"), this);
+    IdleInhibitor = new TIdleInhibitor(this);
     new TWindowStateWatcher(this);
 }
 
 void TFormSettings::UpdateDisplayAwake() {
     const bool Held = isVisible() && !isMinimized() && isFullScreen() &&
                       !LaunchOptions.ScreenSaver() && !BurntOut;
-    DisplayInhibitor->SetHeld(Held, Held ? static_cast<std::uint64_t>(winId()) : 0);
+    // The portal names X windows only; a Wayland surface is held by the
+    // compositor's own inhibitor.
+    const bool X11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    DisplayInhibitor->SetHeld(Held, Held && X11 ? static_cast<std::uint64_t>(winId()) : 0);
+    IdleInhibitor->SetHeld(Held, windowHandle());
 }

@@ -117,6 +117,7 @@ public:
     float FadeGain = 1.0f;
     bool BurntOut = false;
     class TDisplayInhibitor* DisplayInhibitor = nullptr;
+    class TIdleInhibitor* IdleInhibitor = nullptr;
 
     // Presenting the picture without OpenGL.
     // The part of the texture the quad shows, from its bottom up.

@@ -30,20 +30,28 @@ x_windows() { xdotool search --name '^Emberlyn$' 2>/dev/null | wc -l; }
 
 # Opens natively: a Wayland toplevel captioned Emberlyn, and no X window, whatever names the
 # display. Qt's own protocol log tells what the program asked of the compositor.
-native() { # ENV...
-  env "$@" WAYLAND_DEBUG=client "$PROGRAM" >"$WORK/out.log" 2>&1 &
+native() { # ENV... [-- ARGS...]
+  local envs=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do envs+=("$1"); shift; done
+  [ $# = 0 ] || shift
+  env "${envs[@]}" WAYLAND_DEBUG=client "$PROGRAM" "$@" >"$WORK/out.log" 2>&1 &
   PID=$!
   wait_for "grep -q 'set_title(\"Emberlyn\")' '$WORK/out.log' || ! kill -0 $PID 2>/dev/null"
-  grep -q 'set_title("Emberlyn")' "$WORK/out.log" || { tail "$WORK/out.log" >&2; fail "no Wayland window with $*"; }
+  grep -q 'set_title("Emberlyn")' "$WORK/out.log" || { tail "$WORK/out.log" >&2; fail "no Wayland window with ${envs[*]}"; }
   # Given the time an X window would have needed to show up.
   sleep 1
-  [ "$(x_windows)" = 0 ] || fail "an X window opened with $*"
+  [ "$(x_windows)" = 0 ] || fail "an X window opened with ${envs[*]}"
   kill -TERM "$PID"
   finish 0
 }
 native WAYLAND_DISPLAY=wayland-0
 native WAYLAND_DISPLAY="$RUNTIME/wayland-0" XDG_SESSION_TYPE=wayland
 native XDG_SESSION_TYPE=wayland
+# Full screen on a compositor without idle inhibition (weston has none): it burns and quits as
+# anywhere else.
+native WAYLAND_DISPLAY=wayland-0 -- --full-screen
+grep -q 'set_fullscreen' "$WORK/out.log" || fail "did not ask the compositor for full screen"
+! grep -q 'create_inhibitor' "$WORK/out.log" || fail "asked for an idle inhibitor nobody offers"
 
 # Opens on the X server, speaking no Wayland.
 on_x() { # ENV...
