@@ -9,6 +9,9 @@
   picture.py blocks FILE X Y W H  the share (0..1) of the 2x2 pixel blocks in that part, among
                                   those with any detail, whose four pixels differ: none when
                                   the part was drawn at half the resolution and doubled
+  picture.py seams FILE X Y W H   the rows and columns of that part darker than half what lies
+                                  two pixels to either side: lines where the picture is not
+                                  drawn, "row N" or "column N" a line; nothing when none
 """
 import sys
 
@@ -100,9 +103,31 @@ def blocks(path, x0, y0, w, h):
     print(f"{differing / detailed:.3f}" if detailed else "0")
 
 
+def seams(path, x0, y0, w, h):
+    width, _, pixels = read_ppm(path)
+    rows = [0.0] * h
+    columns = [0.0] * w
+    for y in range(h):
+        start = ((y0 + y) * width + x0) * 3
+        line = pixels[start:start + w * 3]
+        for x in range(w):
+            v = line[3 * x] + line[3 * x + 1] + line[3 * x + 2]
+            rows[y] += v
+            columns[x] += v
+    rows = [v / (w * 765) for v in rows]
+    columns = [v / (h * 765) for v in columns]
+    for name, means, origin in (("row", rows, y0), ("column", columns, x0)):
+        for i in range(2, len(means) - 2):
+            beside = min(means[i - 2], means[i + 2])
+            if beside > 0.05 and means[i] < 0.5 * beside:
+                print(name, origin + i)
+
+
 def main(argv):
     if len(argv) == 7 and argv[1] == "words":
         words(argv[2], *map(int, argv[3:7]))
+    elif len(argv) == 7 and argv[1] == "seams":
+        seams(argv[2], *map(int, argv[3:7]))
     elif len(argv) == 7 and argv[1] == "blocks":
         blocks(argv[2], *map(int, argv[3:7]))
     elif len(argv) == 10 and argv[1] == "colour":

@@ -216,5 +216,11 @@ frames() {
     awk 'NR == 1 { n = $1 } END { print n + 0 }'
 }
 
+# "NOW MOST": inhibitors the program holds now, and the most it ever held at once.
+inhibitors() {
+  awk '/ -> zwp_idle_inhibit_manager_v1@[0-9]+\.create_inhibitor\(/ { n++; if (n > most) most = n }
+       / -> zwp_idle_inhibitor_v1@[0-9]+\.destroy\(/ { n-- }
+       END { print n + 0, most + 0 }' "$WORK/out.log"
+}
 # Current time in seconds with nanoseconds.
 now() { date +%s.%N; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Frames natively on Wayland: never faster than the output shows them (at its refresh, and
 # when that changes), none while the window is on a hidden workspace, at most --max-fps; the
-# sleep timer burns the fire down and quits, and SIGTERM quits; both save the settings.
+# sleep timer burns the fire down, lets the display sleep and quits, and SIGTERM quits; both
+# save the settings.
 #
 # Frames are the buffers the program attaches to its view's surface, as WAYLAND_DEBUG logs
 # them. The bounds are generous on purpose: a busy machine draws fewer frames, never more, so
@@ -76,13 +77,17 @@ for renderer in gl software; do
   [ "$(setting MenuRed_Checked)" = 1 ] || fail "$renderer: SIGTERM did not save the settings"
 done
 
-# At most --max-fps frames, whatever the output could show; then the sleep timer (three
-# seconds) lets the fire burn down and the program quits by itself, saving the settings.
+# Full screen at most --max-fps frames, whatever the output could show, with the display kept
+# awake (one idle inhibitor); then the sleep timer (three seconds) lets the fire burn down, lets
+# the display sleep again and quits by itself, saving the settings.
 rm -f "$USER_HOME/.emberlyn"
-start --max-fps 15 --timer 0.05
-parts
+start --full-screen --max-fps 15 --timer 0.05
+wait_for '[ "$(view .fullscreen_mode)" = 1 ]'
+read -r _ _ SW SH < <(output_geometry)
+VIEW="0 0 $SW $SH"
 wait_for "fire_burns '$VIEW'"
 within 15 5 "--max-fps 15 at $(refresh) Hz"
+wait_for '[ "$(view .inhibit_idle)" = true ]'
 burnt_down() {
   local file
   file=$(shot dark.png)
@@ -93,3 +98,5 @@ burnt_down() {
 wait_for burnt_down
 finish 0
 [ "$(setting MenuRed_Checked)" = 1 ] || fail "the sleep timer's quit did not save the settings"
+read -r now most < <(inhibitors)
+[ "$now" = 0 ] && [ "$most" = 1 ] || fail "after the burn-down: $now inhibitors held, at most $most"

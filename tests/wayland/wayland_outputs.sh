@@ -59,6 +59,12 @@ for run in "2 2560x1440 gl" "2 2560x1440 software" "1.5 1920x1080 auto"; do
   }
   wait_for sides_burn
   echo "$renderer at scale $SCALE: $(cat "$WORK/fire.txt"), $(cat "$WORK/sides.txt")"
+  # No seam: no line across the burning half of the view darker than the fire beside it.
+  shot seams.ppm -t ppm >/dev/null
+  read -r vx vy vw vh <<<"$VIEW"
+  seams=$(python3 "$WAYLAND_TESTS/picture.py" seams "$SHOTS/seams.ppm" $((vx + 8)) $((vy + vh / 2)) \
+    $((vw - 16)) $((vh / 2 - 8)))
+  [ -z "$seams" ] || fail "$renderer at scale $SCALE: seams in the fire: $(echo $seams)"
   if [ "$SCALE" = 2 ]; then
     # Sharp: the menu's letters and the fire's edges have detail inside 2x2 pixel blocks,
     # which a picture drawn at scale 1 and doubled never has.

@@ -87,6 +87,10 @@ for renderer in gl software; do
       awk -v l="$left" -v r="$right" 'BEGIN { exit !(l < 0.02 && r < 0.02) }'
     }
     wait_for edges_dark
+    # Flame, Rate... takes the Width panel's place; End takes its slider to the fastest.
+    keys -M alt l -m alt
+    keys r
+    keys -k Tab -k End
 
     # Help, About...: the box, its link opening the home page, Enter closing it.
     keys -M alt h -m alt
@@ -107,6 +111,7 @@ for renderer in gl software; do
     [ "$(setting MenuYellow_Checked)" = 1 ] || fail "Alt+L, Y did not choose yellow"
     [ "$(setting MenuMute_Checked)" = 1 ] || fail "Alt+S, M did not mute"
     [ "$(setting TrackBarFlameWidth_Position)" = 50 ] || fail "Home did not move the slider"
+    [ "$(setting TrackBarBurningRate_Position)" = 10 ] || fail "End did not move the Rate slider"
   else
     # Menus by clicks: Flame, Orange (found by its glyph), then Files, Quit.
     read -r fx _ < <(shot bar.ppm -t ppm >/dev/null; python3 "$WAYLAND_TESTS/picture.py" words \
