@@ -189,7 +189,7 @@ output_field() {
 shot() {
   local file=$SHOTS/$1
   shift
-  as_user grim "$@" -o "$OUTPUT" - >"$file" || fail "grim failed"
+  as_user grim -t ppm "$@" -o "$OUTPUT" - >"$file" || fail "grim failed"
   echo "$file"
 }
 
@@ -202,7 +202,7 @@ brightest() { convert "$1" -crop "$2" +repage -format '%[fx:maxima]' info:; }
 # rect: X Y W H in output pixels of the view (below the menu, if any).
 fire_burns() {
   local file x y w h bottom top
-  file=$(shot fire.png)
+  file=$(shot fire.ppm)
   read -r x y w h <<<"$1"
   bottom=$(mean "$file" "$((w - 100))x$((h / 10))+$((x + 50))+$((y + h - h / 10 - h / 30))" red)
   top=$(mean "$file" "$((w - 100))x$((h / 10))+$((x + 50))+$((y + h / 20))" red)

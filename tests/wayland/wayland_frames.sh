@@ -90,7 +90,7 @@ within 15 5 "--max-fps 15 at $(refresh) Hz"
 wait_for '[ "$(view .inhibit_idle)" = true ]'
 burnt_down() {
   local file
-  file=$(shot dark.png)
+  file=$(shot dark.ppm)
   read -r x y w h <<<"$VIEW"
   awk -v v="$(mean "$file" "$((w - 100))x$((h - 100))+$((x + 50))+$((y + 50))" red)" \
     'BEGIN { exit !(v < 0.01) }'

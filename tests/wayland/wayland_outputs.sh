@@ -50,7 +50,7 @@ for run in "2 2560x1440 gl" "2 2560x1440 software" "1.5 1920x1080 auto"; do
   # The fire reaches both sides of the window's bottom.
   sides_burn() {
     local file left right
-    file=$(shot sides.png)
+    file=$(shot sides.ppm)
     read -r vx vy vw vh <<<"$VIEW"
     left=$(mean "$file" "$((vw / 5))x$((vh / 8))+$((vx + 8))+$((vy + vh - vh / 8 - 8))" red)
     right=$(mean "$file" "$((vw / 5))x$((vh / 8))+$((vx + vw - vw / 5 - 8))+$((vy + vh - vh / 8 - 8))" red)
@@ -60,7 +60,7 @@ for run in "2 2560x1440 gl" "2 2560x1440 software" "1.5 1920x1080 auto"; do
   wait_for sides_burn
   echo "$renderer at scale $SCALE: $(cat "$WORK/fire.txt"), $(cat "$WORK/sides.txt")"
   # No seam: no line across the burning half of the view darker than the fire beside it.
-  shot seams.ppm -t ppm >/dev/null
+  shot seams.ppm >/dev/null
   read -r vx vy vw vh <<<"$VIEW"
   seams=$(python3 "$WAYLAND_TESTS/picture.py" seams "$SHOTS/seams.ppm" $((vx + 8)) $((vy + vh / 2)) \
     $((vw - 16)) $((vh / 2 - 8)))
@@ -68,7 +68,7 @@ for run in "2 2560x1440 gl" "2 2560x1440 software" "1.5 1920x1080 auto"; do
   if [ "$SCALE" = 2 ]; then
     # Sharp: the menu's letters and the fire's edges have detail inside 2x2 pixel blocks,
     # which a picture drawn at scale 1 and doubled never has.
-    shot scaled.ppm -t ppm >/dev/null
+    shot scaled.ppm >/dev/null
     menu=$(python3 "$WAYLAND_TESTS/picture.py" blocks "$SHOTS/scaled.ppm" $((2 * X + 4)) \
       $((2 * Y + 4)) 600 $((2 * MENU_H - 8)))
     read -r vx vy vw vh <<<"$VIEW"

@@ -55,7 +55,7 @@ for renderer in gl software; do
     # looked for in the dark top of the fire, where nothing else is bright.
     cursor_shown() {
       local file
-      file=$(shot cursor.png -c)
+      file=$(shot cursor.ppm -c)
       awk -v v="$(brightest "$file" "40x40+$1+$2")" 'BEGIN { exit !(v > 0.6) }'
     }
     pointer move 200 60
@@ -70,31 +70,26 @@ for renderer in gl software; do
 
   if [ $renderer = gl ]; then
     # Menus by their letters: Flame, Yellow; Sound, Mute.
-    keys -M alt l -m alt
-    keys y
-    keys -M alt s -m alt
-    keys m
+    keys -M alt l -m alt -s 300 y
+    keys -M alt s -m alt -s 300 m
     # Flame, Width... opens its panel; Tab reaches the slider, Home takes it to the narrowest.
-    keys -M alt l -m alt
-    keys w
+    keys -M alt l -m alt -s 300 w
     keys -k Tab -k Home
     # The fire draws back from the sides.
     edges_dark() {
       local file left right
-      file=$(shot narrow.png)
+      file=$(shot narrow.ppm)
       left=$(mean "$file" "60x40+$((X + 10))+$((Y + MENU_H + 500))" red)
       right=$(mean "$file" "60x40+$((X + W - 70))+$((Y + MENU_H + 500))" red)
       awk -v l="$left" -v r="$right" 'BEGIN { exit !(l < 0.02 && r < 0.02) }'
     }
     wait_for edges_dark
     # Flame, Rate... takes the Width panel's place; End takes its slider to the fastest.
-    keys -M alt l -m alt
-    keys r
+    keys -M alt l -m alt -s 300 r
     keys -k Tab -k End
 
     # Help, About...: the box, its link opening the home page, Enter closing it.
-    keys -M alt h -m alt
-    keys a
+    keys -M alt h -m alt -s 300 a
     wait_for '[ "$(about .focused)" = true ]'
     read -r ax ay < <(about '.rect | "\(.x) \(.y)"' | tr -d '"')
     pointer click $((ax + 200)) $((ay + 104))
@@ -114,12 +109,12 @@ for renderer in gl software; do
     [ "$(setting TrackBarBurningRate_Position)" = 10 ] || fail "End did not move the Rate slider"
   else
     # Menus by clicks: Flame, Orange (found by its glyph), then Files, Quit.
-    read -r fx _ < <(shot bar.ppm -t ppm >/dev/null; python3 "$WAYLAND_TESTS/picture.py" words \
+    read -r fx _ < <(shot bar.ppm >/dev/null; python3 "$WAYLAND_TESTS/picture.py" words \
       "$SHOTS/bar.ppm" $((X + 2)) $((Y + 2)) 400 $((MENU_H - 4)) | sed -n 3p)
     [ -n "$fx" ] || fail "no third title in the menu bar"
     pointer click "$fx" $((Y + MENU_H / 2))
     glyph() {
-      shot menu.ppm -t ppm >/dev/null
+      shot menu.ppm >/dev/null
       GLYPH=$(python3 "$WAYLAND_TESTS/picture.py" colour "$SHOTS/menu.ppm" 255 127 0 \
         $((fx - 60)) $((Y + MENU_H)) 300 300)
       [ -n "$GLYPH" ]
@@ -132,7 +127,7 @@ for renderer in gl software; do
       "$SHOTS/bar.ppm" $((X + 2)) $((Y + 2)) 400 $((MENU_H - 4)) | sed -n 1p)
     pointer click "$qx" $((Y + MENU_H / 2))
     popup_shown() {
-      awk -v v="$(mean "$(shot popup.png)" "4x4+$qx+$((Y + MENU_H + 10))" red)" 'BEGIN { exit !(v > 0.7) }'
+      awk -v v="$(mean "$(shot popup.ppm)" "4x4+$qx+$((Y + MENU_H + 10))" red)" 'BEGIN { exit !(v > 0.7) }'
     }
     wait_for popup_shown
     pointer click "$qx" $((Y + MENU_H + 12))
