@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Frames natively on Wayland: never faster than the output shows them (at its refresh, and
+# when that changes), none while the window is on a hidden workspace, at most --max-fps; the
+# sleep timer burns the fire down, lets the display sleep and quits, and SIGTERM quits; both
+# save the settings.
+#
+# Frames are the buffers the program attaches to its view's surface, as WAYLAND_DEBUG logs
+# them. The bounds are generous on purpose: a busy machine draws fewer frames, never more, so
+# the upper ones cannot fail by chance, and a fault (drawing unpaced, or on while hidden) gives
+# several times as many.
+source "$(dirname "$0")/session.sh"
+session_start
+
+# Frames over about SECONDS (default 3): "FRAMES ELAPSED".
+count_frames() {
+  local f0 t0 f1 t1
+  f0=$(frames)
+  t0=$(now)
+  sleep "${1:-3}"
+  f1=$(frames)
+  t1=$(now)
+  echo "$((f1 - f0)) $(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')"
+}
+# Fails unless at least MIN frames came, and no more than RATE a second allow (a tenth more,
+# and a few for the moments at either end of the count).
+within() {
+  local rate=$1 min=$2 what=$3 n t
+  read -r n t < <(count_frames)
+  echo "$what: $n frames in $t s (at most $rate a second)"
+  [ "$n" -ge "$min" ] || fail "$what: only $n frames in $t s"
+  awk -v n="$n" -v t="$t" -v r="$rate" 'BEGIN { exit !(n <= r * t * 1.1 + 4) }' ||
+    fail "$what: $n frames in $t s, faster than $rate a second"
+}
+refresh() { output_field '.current_mode.refresh / 1000 | floor'; }
+parts() {
+  read -r X Y W H < <(geometry)
+  VIEW="$X $((Y + H - 633)) $W 633"
+}
+setting() { sed -n "s/^$1=//p" "$USER_HOME/.emberlyn"; }
+
+for renderer in gl software; do
+  rm -f "$USER_HOME/.emberlyn"
+  start --renderer "$renderer"
+  parts
+  wait_for "fire_burns '$VIEW'"
+  within "$(refresh)" 10 "$renderer at $(refresh) Hz"
+
+  # Out of sight on another workspace: once the frames in flight are in, none at all.
+  sway workspace 2
+  wait_for '[ "$(view .visible)" = false ]'
+  still() {
+    local n
+    read -r n _ < <(count_frames 1)
+    [ "$n" = 0 ]
+  }
+  wait_for still
+  read -r n t < <(count_frames)
+  echo "$renderer hidden: $n frames in $t s"
+  [ "$n" = 0 ] || fail "$renderer: $n frames in $t s on a hidden workspace"
+  sway workspace 1
+  wait_for '[ "$(view .visible)" = true ]'
+  wait_for '! still'
+
+  if [ $renderer = software ]; then
+    # The output slows down: so do the frames.
+    sway output "$OUTPUT" mode 1280x720@30Hz
+    wait_for '[ "$(refresh)" = 30 ]'
+    sleep 0.5
+    within 30 10 "$renderer at 30 Hz"
+    sway output "$OUTPUT" mode 1280x720@60Hz
+    wait_for '[ "$(refresh)" = 60 ]'
+  fi
+
+  # SIGTERM quits as the Quit command does: settings saved, exit code 0.
+  kill -TERM "$PID"
+  finish 0
+  [ "$(setting MenuRed_Checked)" = 1 ] || fail "$renderer: SIGTERM did not save the settings"
+done
+
+# Full screen at most --max-fps frames, whatever the output could show, with the display kept
+# awake (one idle inhibitor); then the sleep timer (three seconds) lets the fire burn down, lets
+# the display sleep again and quits by itself, saving the settings.
+rm -f "$USER_HOME/.emberlyn"
+start --full-screen --max-fps 15 --timer 0.05
+wait_for '[ "$(view .fullscreen_mode)" = 1 ]'
+read -r _ _ SW SH < <(output_geometry)
+VIEW="0 0 $SW $SH"
+wait_for "fire_burns '$VIEW'"
+within 15 5 "--max-fps 15 at $(refresh) Hz"
+wait_for '[ "$(view .inhibit_idle)" = true ]'
+burnt_down() {
+  local file
+  file=$(shot dark.ppm)
+  read -r x y w h <<<"$VIEW"
+  awk -v v="$(mean "$file" "$((w - 100))x$((h - 100))+$((x + 50))+$((y + 50))" red)" \
+    'BEGIN { exit !(v < 0.01) }'
+}
+wait_for burnt_down
+finish 0
+[ "$(setting MenuRed_Checked)" = 1 ] || fail "the sleep timer's quit did not save the settings"
+read -r now most < <(inhibitors)
+[ "$now" = 0 ] && [ "$most" = 1 ] || fail "after the burn-down: $now inhibitors held, at most $most"

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The display is kept awake natively on Wayland through the idle inhibitor, only while the
+# fire is full screen and in sight: not in the window, not on a hidden workspace, and never
+# through more than one inhibitor at a time. Sway's tree shows whether a view keeps the session
+# awake (inhibit_idle); the program's requests, as WAYLAND_DEBUG logs them, show what it holds.
+# On a hidden workspace the protocol has the compositor ignore an inhibitor (its surface is not
+# visible), so there only sway's word counts.
+source "$(dirname "$0")/session.sh"
+session_start
+
+# Waits until the program holds HELD inhibitors and sway agrees, and checks that it never
+# held two. With "shown", only sway's view of it.
+held() {
+  local want=$1 tree
+  [ "$want" = 1 ] && tree=true || tree=false
+  if [ "${2:-}" = shown ]; then
+    wait_for "[ \"\$(view .inhibit_idle)\" = $tree ]"
+  else
+    wait_for "[ \"\$(inhibitors | cut -d' ' -f1)\" = $want ] && [ \"\$(view .inhibit_idle)\" = $tree ]"
+  fi
+  local most
+  read -r _ most < <(inhibitors)
+  [ "$most" -le 1 ] || fail "$most inhibitors held at once"
+}
+# Nothing changes for a while: a second inhibitor, or one let go, would show by then.
+stays() {
+  sleep 1
+  held "$@"
+}
+is_full() { [ "$(view .fullscreen_mode)" = 1 ]; }
+
+start
+stays 0
+keys -k F11
+wait_for is_full
+held 1
+stays 1
+# Out of sight on another workspace, and back.
+sway workspace 2
+wait_for '[ "$(view .visible)" = false ]'
+held 0 shown
+stays 0 shown
+sway workspace 1
+wait_for '[ "$(view .visible)" = true ]'
+held 1
+# Back to the window, full screen again by a double-click, and back by Escape.
+keys -k Escape
+wait_for '! is_full'
+held 0
+read -r x y w h < <(geometry)
+pointer dclick $((x + w / 2)) $((y + h / 2))
+wait_for is_full
+held 1
+keys -k Escape
+wait_for '! is_full'
+stays 0
+keys -M ctrl q -m ctrl
+finish 0
