@@ -13,15 +13,35 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp ${XVFB_ARGS:-+extension GLX} 3>"$tmp/display" \
-  >"$tmp/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-  [ -s "$tmp/display" ] && break
-  sleep 0.1
+# Another X server starting at the same moment (Xwayland picks its number by
+# itself) can take the number Xvfb chose; Xvfb then dies, and a new one picks
+# another number.
+start_xvfb() {
+  : >"$tmp/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp ${XVFB_ARGS:-+extension GLX} 3>"$tmp/display" \
+    >"$tmp/xvfb.log" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do
+    [ -s "$tmp/display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  [ -s "$tmp/display" ] || return 1
+  export DISPLAY=":$(head -n1 "$tmp/display")"
+  for _ in $(seq 100); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    kill -0 "$xvfb" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+for attempt in 1 2 3; do
+  start_xvfb && break
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  xvfb=
+  [ "$attempt" = 3 ] && { cat "$tmp/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
 done
-[ -s "$tmp/display" ] || { cat "$tmp/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$tmp/display")"
 
 openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
 wm=$!
@@ -33,7 +53,7 @@ done
 # Without the window manager every test of focus, full screen or geometry
 # would fail later for a reason nobody could see.
 if ! kill -0 "$wm" 2>/dev/null || ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-  cat "$tmp/openbox.log" >&2
+  cat "$tmp/openbox.log" "$tmp/xvfb.log" >&2
   echo "openbox did not start" >&2
   exit 1
 fi
