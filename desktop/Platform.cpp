@@ -43,10 +43,12 @@ bool X11Available() {
 std::string ChoosePlatform() {
     const char* Chosen = std::getenv("QT_QPA_PLATFORM");
     if (Chosen && *Chosen) {
-        // Qt aborts with a core dump when it finds no X display; other
+        // Qt aborts with a core dump when it finds no display; other
         // platforms are left to Qt.
         if (std::strncmp(Chosen, "xcb", 3) == 0 && !X11Available())
             return "emberlyn: cannot open the X display";
+        if (std::strncmp(Chosen, "wayland", 7) == 0 && !WaylandAvailable())
+            return "emberlyn: cannot connect to the Wayland display";
         return {};
     }
     if (WaylandSession()) {

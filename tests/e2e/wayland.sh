@@ -82,6 +82,12 @@ for setup in "WAYLAND_DISPLAY=no-such-display" "XDG_SESSION_TYPE=wayland XDG_RUN
     fail "does not name both displays: $(cat "$WORK/err")"
   [ ! -s "$WORK/out" ] || fail "wrote to standard output with $setup"
 done
+# The platform the user chose, not there: said in one line, as for X.
+code=0
+WAYLAND_DISPLAY=no-such-display QT_QPA_PLATFORM=wayland "$PROGRAM" >"$WORK/out" 2>"$WORK/err" || code=$?
+[ "$code" = 1 ] || fail "exit code $code on a missing chosen Wayland display"
+[ "$(wc -l <"$WORK/err")" = 1 ] && grep -q 'Wayland display' "$WORK/err" ||
+  fail "the missing Wayland display not said in one line: $(cat "$WORK/err")"
 
 # Screensaver mode in a Wayland session still draws into the X window it is handed.
 xlogo -title "saver host" -geometry 320x240+60+60 >/dev/null 2>&1 &
