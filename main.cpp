@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <unistd.h>

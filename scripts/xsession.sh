@@ -4,6 +4,9 @@
 # XVFB_ARGS replaces the server's extension arguments (default +extension GLX).
 set -euo pipefail
 
+# The session is X alone, wherever the command was started from.
+unset WAYLAND_DISPLAY WAYLAND_SOCKET XDG_SESSION_TYPE
+
 tmp=$(mktemp -d)
 cleanup() {
   [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true

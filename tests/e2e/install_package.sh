@@ -37,10 +37,10 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Section)" = x11 ] || fail "Section: $(field Section)"
 [ "$(field Maintainer)" = "Emberlyn developers <dev@emberlyn.example.org>" ] ||
   fail "Maintainer: $(field Maintainer)"
-# The libraries come from the binary's own needs; the platform plugin is named by hand.
+# The libraries come from the binary's own needs; the platform plugins are named by hand.
 depends=$(field Depends)
 echo "Depends: $depends"
-for p in libqt6widgets6 libopenal1 qt6-qpa-plugins; do
+for p in libqt6widgets6 libopenal1 qt6-qpa-plugins qt6-wayland; do
   grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p"
 done
 
