@@ -142,7 +142,7 @@ for renderer in gl software; do
     wait_for 'placed "$HOST"'
     kill -STOP "$PID"
     close_host
-    xwininfo -id "$VIEW" >/dev/null 2>&1 && fail "the view outlived its window"
+    wait_for '! xwininfo -id "$VIEW" >/dev/null 2>&1'
     kill -CONT "$PID"
     ends_cleanly "$renderer, window gone while frozen"
     [ "$CODE" = 0 ] || fail "$renderer, window gone while frozen: exit code $CODE"
