@@ -5,7 +5,9 @@ Serves org.freedesktop.ScreenSaver (or, with --portal, the desktop portal's
 Inhibit) on the session bus and logs every call, one line each, to the file
 given:  inhibit COOKIE HELD APPLICATION|REASON  /  release COOKIE HELD  /
 bad COOKIE. HELD is how many inhibitions are held after the call. With
---fail every Inhibit is answered with an error.
+--fail every Inhibit is answered with an error; with --silent it is never
+answered (logged "asked APPLICATION|REASON"). Cookies are counted from
+--first-cookie, so a service started anew never hands out an old one.
 """
 import argparse
 import sys
@@ -19,12 +21,16 @@ parser = argparse.ArgumentParser()
 parser.add_argument("log")
 parser.add_argument("--portal", action="store_true")
 parser.add_argument("--fail", action="store_true")
+parser.add_argument("--silent", action="store_true")
+parser.add_argument("--first-cookie", type=int, default=1)
 args = parser.parse_args()
 
 DBusGMainLoop(set_as_default=True)
 bus = dbus.SessionBus()
 held = {}
-next_cookie = [1]
+next_cookie = [args.first_cookie]
+# Calls left unanswered, kept so they stay so.
+unanswered = []
 
 
 def log(line):
@@ -55,9 +61,18 @@ def release(cookie):
 
 
 class ScreenSaver(dbus.service.Object):
-    @dbus.service.method("org.freedesktop.ScreenSaver", in_signature="ss", out_signature="u")
-    def Inhibit(self, application, reason):
-        return dbus.UInt32(grant("%s|%s" % (application, reason)))
+    @dbus.service.method("org.freedesktop.ScreenSaver", in_signature="ss", out_signature="u",
+                         async_callbacks=("reply", "error"))
+    def Inhibit(self, application, reason, reply, error):
+        what = "%s|%s" % (application, reason)
+        if args.silent:
+            log("asked " + what)
+            unanswered.append((reply, error))
+            return
+        try:
+            reply(dbus.UInt32(grant(what)))
+        except dbus.DBusException as e:
+            error(e)
 
     @dbus.service.method("org.freedesktop.ScreenSaver", in_signature="u", out_signature="")
     def UnInhibit(self, cookie):

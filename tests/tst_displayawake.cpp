@@ -30,12 +30,10 @@ void TestDisplayAwake::heldOnlyFullScreenOutsideScreensaverMode() {
     Form.show();
     Form.SetFullScreen(Full);
     QCOMPARE(Form.isFullScreen(), Full);
-    // The window's state changes are taken up once they are complete.
-    QCoreApplication::processEvents();
-    QCOMPARE(Form.DisplayInhibitor->Wanted(), Held);
+    // The window's state changes are taken up once they have settled.
+    QTRY_COMPARE(Form.DisplayInhibitor->Wanted(), Held);
     Form.hide();
-    QCoreApplication::processEvents();
-    QVERIFY(!Form.DisplayInhibitor->Wanted());
+    QTRY_VERIFY(!Form.DisplayInhibitor->Wanted());
     TShownForm::KeepDriversLoaded();
     FormSettings = nullptr;
 }

@@ -1,16 +1,25 @@
-// The display kept awake while the fire is shown full screen.
+// The display kept awake while the fire is seen full screen.
 #include "FSettings.h"
 
 #include "DisplayInhibitor.h"
 #include "IdleInhibitor.h"
+#include "WindowCover.h"
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
-// Sees the window shown, hidden, minimized, restored and put full screen,
-// whoever asked for it: the program, the window manager or the user.
+// Long enough for the window manager to carry out a change of state the
+// program asked for: a window put full screen as it opens is first mapped
+// as a plain one.
+constexpr int SettleMs = 500;
+
+// Sees the window shown, hidden, minimized, restored, put full screen,
+// uncovered and covered, whoever asked for it: the program, the window
+// manager or the user.
 class TWindowStateWatcher : public QObject {
 public:
     explicit TWindowStateWatcher(TFormSettings* Form) : QObject(Form), FForm(Form) {
@@ -21,13 +30,19 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override {
         switch (Event->type()) {
         case QEvent::Show:
+            // The platform window exists from the first show on.
+            if (Watched == FForm && FForm->windowHandle() != FWindow) {
+                FWindow = FForm->windowHandle();
+                if (FWindow)
+                    FWindow->installEventFilter(this);
+                FForm->WindowCover->Watch(FWindow ? FWindow->winId() : 0);
+            }
+            Update();
+            break;
         case QEvent::Hide:
         case QEvent::WindowStateChange:
-            // Once the change is complete: leaving full screen passes through
-            // maximized.
-            if (Watched == FForm)
-                QMetaObject::invokeMethod(
-                    FForm, [Form = FForm] { Form->UpdateDisplayAwake(); }, Qt::QueuedConnection);
+        case QEvent::Expose:
+            Update();
             break;
         default:
             break;
@@ -36,7 +51,15 @@ protected:
     }
 
 private:
+    // Once the change is complete: leaving full screen passes through
+    // maximized.
+    void Update() {
+        QMetaObject::invokeMethod(
+            FForm, [Form = FForm] { Form->UpdateDisplayAwake(); }, Qt::QueuedConnection);
+    }
+
     TFormSettings* FForm;
+    QWindow* FWindow = nullptr;
 };
 
 } // namespace
@@ -45,12 +68,33 @@ void TFormSettings::InitDisplayAwake() {
     DisplayInhibitor = new TDisplayInhibitor(QStringLiteral("Emberlyn"),
                                              QStringLiteral("Showing a fire full screen"), this);
     IdleInhibitor = new TIdleInhibitor(this);
+    DisplayAwakeTimer = new QTimer(this);
+    DisplayAwakeTimer->setSingleShot(true);
+    DisplayAwakeTimer->setInterval(SettleMs);
+    connect(DisplayAwakeTimer, &QTimer::timeout, this, [this] { ApplyDisplayAwake(); });
+    WindowCover = new TWindowCover(this);
+    WindowCover->OnChange = [this] { UpdateDisplayAwake(); };
     new TWindowStateWatcher(this);
 }
 
+bool TFormSettings::DisplayAwakeWanted() const {
+    const QWindow* Window = windowHandle();
+    return isVisible() && !isMinimized() && isFullScreen() && Window && Window->isExposed() &&
+           !WindowCover->Covered() && !LaunchOptions.ScreenSaver() && !BurntOut;
+}
+
 void TFormSettings::UpdateDisplayAwake() {
-    const bool Held = isVisible() && !isMinimized() && isFullScreen() &&
-                      !LaunchOptions.ScreenSaver() && !BurntOut;
+    // A state that passes before it settles asks nothing of the services.
+    if (DisplayAwakeWanted() == DisplayInhibitor->Wanted()) {
+        DisplayAwakeTimer->stop();
+        ApplyDisplayAwake();
+    } else if (!DisplayAwakeTimer->isActive()) {
+        DisplayAwakeTimer->start();
+    }
+}
+
+void TFormSettings::ApplyDisplayAwake() {
+    const bool Held = DisplayAwakeWanted();
     // The portal names X windows only; a Wayland surface is held by the
     // compositor's own inhibitor.
     const bool X11 = QGuiApplication::platformName() == QLatin1String("xcb");

@@ -105,7 +105,11 @@ public:
     void BurnDownTick();
     void UpdateSleepTimerCaption();
     void InitDisplayAwake();
+    // Held only while the fire can be seen: full screen, exposed, not
+    // minimized; taken up once the window's state has settled.
     void UpdateDisplayAwake();
+    bool DisplayAwakeWanted() const;
+    void ApplyDisplayAwake();
     class QTimer* SleepTimer = nullptr;
     class QTimer* SleepCaptionTimer = nullptr;
     class QTimer* BurnDownTimer = nullptr;
@@ -118,6 +122,8 @@ public:
     bool BurntOut = false;
     class TDisplayInhibitor* DisplayInhibitor = nullptr;
     class TIdleInhibitor* IdleInhibitor = nullptr;
+    class QTimer* DisplayAwakeTimer = nullptr;
+    class TWindowCover* WindowCover = nullptr;
 
     // Presenting the picture without OpenGL.
     // The part of the texture the quad shows, from its bottom up.

@@ -3,8 +3,9 @@
 # screen saver service that logs what it is asked to hold.
 source "$(dirname "$0")/lib.sh"
 STANDIN=$(dirname "$0")/../screensaver_standin.py
-BUS= SERVICE=
+BUS= SERVICE= OTHER=
 trap '[ -n "$PID" ] && kill -9 "$PID" 2>/dev/null || true; [ -n "$SERVICE" ] && kill "$SERVICE" 2>/dev/null || true
+  [ -n "$OTHER" ] && kill "$OTHER" 2>/dev/null || true
   [ -n "$BUS" ] && kill "$BUS" 2>/dev/null || true; rm -rf "$WORK"' EXIT
 
 dbus-daemon --session --nofork --nopidfile --address="unix:path=$WORK/bus" >/dev/null 2>&1 &
@@ -13,7 +14,7 @@ export DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/bus"
 wait_for "[ -S '$WORK/bus' ]"
 
 LOG=$WORK/service.log
-service() { # [--portal|--fail]
+service() { # [--portal|--fail|--silent|--first-cookie N]
   [ -n "$SERVICE" ] && { kill "$SERVICE"; wait "$SERVICE" 2>/dev/null || true; }
   rm -f "$LOG"
   /usr/bin/python3 "$STANDIN" "$LOG" "$@" &
@@ -49,6 +50,10 @@ run --full-screen
 wait_for "held_is 1"
 grep -q '^inhibit 1 1 Emberlyn|[A-Za-z]' "$LOG" || fail "not asked as Emberlyn with a reason: $(cat "$LOG")"
 wait_for is_full
+# Asked once the window had settled full screen: one inhibition, nothing released on the way.
+sleep 1
+[ "$(grep -c '^inhibit' "$LOG")" = 1 ] && ! grep -q '^release' "$LOG" ||
+  fail "a full screen start asked more than once: $(cat "$LOG")"
 keys Escape
 wait_for "held_is 0"
 wait_for "! is_full"
@@ -61,11 +66,74 @@ wait_for "held_is 0"
 xdotool windowactivate "$WINDOW" 2>/dev/null || xdotool windowmap "$WINDOW"
 wait_for "[ \"\$(wm_state)\" = Normal ]"
 wait_for "held_is 1"
+# Out of sight behind another active window as large as the screen, and on another desktop.
+xlogo -title cover -geometry "${sw}x${sh}+0+0" >/dev/null 2>&1 &
+OTHER=$!
+wait_for 'COVER=$(xdotool search --onlyvisible --name "^cover$" 2>/dev/null | head -n1); [ -n "$COVER" ]'
+xdotool windowactivate "$COVER" 2>/dev/null || true
+wait_for "held_is 0"
+kill "$OTHER"
+wait "$OTHER" 2>/dev/null || true
+OTHER=
+xdotool windowactivate "$WINDOW" 2>/dev/null || true
+wait_for "held_is 1"
+[ "$(xdotool get_num_desktops)" -ge 2 ] || xdotool set_num_desktops 2
+xdotool set_desktop 1
+wait_for "held_is 0"
+xdotool set_desktop 0
+wait_for "held_is 1"
 keys ctrl+q
 finish 0
 wait_for "held_is 0"
 check_log
 [ "$(complaints)" = 0 ] || fail "complained with the service there"
+
+# No service when the hold is wanted: it is taken from the screen saver as soon as that comes.
+no_service
+run --full-screen
+wait_for '[ "$(complaints)" = 1 ]'
+service
+wait_for "held_is 1"
+grep -q '^inhibit 1 1 Emberlyn|' "$LOG" || fail "not asked of the screen saver: $(cat "$LOG")"
+keys Escape
+wait_for "held_is 0"
+keys F11
+wait_for "held_is 1"
+keys ctrl+q
+finish 0
+wait_for "held_is 0"
+check_log
+
+# The service restarts under a held inhibition: taken again from the new one, which never
+# hears the old one's cookie (its own are counted from 100).
+service
+run --full-screen
+wait_for "held_is 1"
+LOG=$WORK/restarted.log
+service --first-cookie 100
+wait_for "held_is 1"
+grep -q '^inhibit 100 1 ' "$LOG" || fail "not taken again from the new service: $(cat "$LOG")"
+keys Escape
+wait_for "held_is 0"
+keys F11
+wait_for "held_is 1"
+keys ctrl+q
+finish 0
+wait_for "held_is 0"
+check_log
+LOG=$WORK/service.log
+
+# A service that never answers: quitting does not wait for it (how long it took is a figure,
+# not a test), and nothing is left held.
+service --silent
+run --full-screen
+wait_for "grep -q '^asked' '$LOG'"
+t0=$(date +%s%N)
+xdotool key ctrl+q
+for _ in $(seq 3000); do kill -0 "$PID" 2>/dev/null || break; sleep 0.01; done
+echo "quitting with an unanswered hold took $((($(date +%s%N) - t0) / 1000000)) ms" >&2
+finish 0
+held_is 0 || fail "left held: $(cat "$LOG")"
 
 # Fifty quick toggles from a window: never two held, none left.
 service
