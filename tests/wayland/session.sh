@@ -19,6 +19,7 @@ PROGRAM_PID=
 
 fail() {
   echo "FAIL: $*" >&2
+  [ -s "$WORK/fire.txt" ] && echo "last fire seen: $(cat "$WORK/fire.txt")" >&2
   if [ -n "${PID:-}" ] && [ -s "$WORK/out.log" ]; then
     echo "--- program's output (last lines):" >&2
     grep -v '^\[ *[0-9]*\.[0-9]*\] ' "$WORK/out.log" | tail -n 30 >&2 || true

@@ -58,8 +58,9 @@ for renderer in gl software; do
       file=$(shot cursor.ppm -c)
       awk -v v="$(brightest "$file" "40x40+$1+$2")" 'BEGIN { exit !(v > 0.6) }'
     }
+    # The countdown may already be under way (it is not restarted while the cursor shows), so
+    # only a hidden cursor is a known state to start from.
     pointer move 200 60
-    wait_for 'cursor_shown 195 55'
     wait_for '! cursor_shown 195 55'
     pointer move 300 80
     wait_for 'cursor_shown 295 75'
