@@ -10,6 +10,7 @@ namespace {
 void BM_ScaleFire(benchmark::State& State) {
     const auto Width = static_cast<std::int32_t>(State.range(0));
     const auto Height = static_cast<std::int32_t>(State.range(1));
+    const bool Vectorised = State.range(2) != 0;
     TFlame2D Flame;
     Flame.SetUseAlpha(true);
     for (int I = 0; I < 300; ++I)
@@ -19,6 +20,11 @@ void BM_ScaleFire(benchmark::State& State) {
     std::vector<std::uint32_t> Picture(static_cast<std::size_t>(Width) *
                                        static_cast<std::size_t>(Height));
     TFireScaler Scaler(256, 256, 0.7f);
+    Scaler.SetVectorised(Vectorised);
+    if (Scaler.Vectorised() != Vectorised) {
+        State.SkipWithError("no AVX2");
+        return;
+    }
     for ([[maybe_unused]] auto _ : State) {
         Scaler.Resize(Width, Height);
         Scaler.Scale(Texture.data(), Picture.data(), Width);
@@ -27,6 +33,12 @@ void BM_ScaleFire(benchmark::State& State) {
     }
     State.SetItemsProcessed(State.iterations() * Width * Height);
 }
-BENCHMARK(BM_ScaleFire)->Args({798, 631})->Args({1280, 1024})->Unit(benchmark::kMicrosecond);
+// The last argument: 1 for the AVX2 kernels, 0 for the plain ones.
+BENCHMARK(BM_ScaleFire)
+    ->ArgsProduct({{798}, {631}, {1, 0}})
+    ->ArgsProduct({{1280}, {1024}, {1, 0}})
+    ->ArgsProduct({{1920}, {1080}, {1, 0}})
+    ->ArgsProduct({{3840}, {2160}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -9,8 +9,7 @@
 // frame; each target row is then one vertical blend of two stretched rows
 // with a single weight, weighed by its alpha and written once. Values are
 // 16-bit, in 1/128 of a level, so that every product is one rounding
-// multiply of signed halves: the plain kernels copy that multiply exactly,
-// and both kinds draw the same bits.
+// multiply of signed halves.
 
 namespace {
 
@@ -43,45 +42,70 @@ inline std::int32_t SlotOffset(std::int32_t X) {
     return (X / BlockPixels) * 4 * BlockPixels + BlockOffset[X % BlockPixels];
 }
 
-// What vpmulhrsw does to one lane.
-inline std::int16_t MulHrs(std::int32_t A, std::int32_t B) {
-    return static_cast<std::int16_t>((A * B + 0x4000) >> 15);
-}
-
 // Alpha in 1/128 times colour in 1/128, over 2^15, is the weighed colour
 // in 1/127.5; times 257 over 2^15 brings it to whole levels.
 constexpr std::int16_t ToLevels = 257;
 
-void StretchPlain(const std::uint32_t* Source, const std::int32_t* Column0,
-                  const std::int32_t* Column1, const std::int16_t* Weight, std::int16_t* Out,
-                  std::int32_t Width) {
+// Without AVX2: the same sampling with planes of blue, green, red and
+// alpha at 256 times the 8-bit values, which the compiler vectorises for
+// whatever the processor has. Within the same two levels of exact
+// filtering, not bit for bit the AVX2 kernels' picture.
+
+// A BGRA word spread over four 16-bit lanes, so one multiply weighs all
+// four channels at once without carries between them.
+inline std::uint64_t Spread(std::uint32_t C) {
+    return (C & 0xFFull) | (C & 0xFF00ull) << 8 | (C & 0xFF0000ull) << 16 |
+           (C & 0xFF000000ull) << 24;
+}
+
+inline std::uint16_t MulHigh(std::uint16_t A, std::uint16_t B) {
+    return static_cast<std::uint16_t>((std::uint32_t(A) * B) >> 16);
+}
+
+void StretchPlain(const std::uint32_t* Source, std::int32_t SourceWidth, std::uint64_t* Spreads,
+                  const std::int32_t* Column0, const std::int32_t* Column1,
+                  const std::uint16_t* Weight, std::uint16_t* Out, std::int32_t Width) {
+    for (std::int32_t U = 0; U < SourceWidth; ++U)
+        Spreads[U] = Spread(Source[U]);
+    std::uint16_t* B = Out;
+    std::uint16_t* G = B + Width;
+    std::uint16_t* R = G + Width;
+    std::uint16_t* A = R + Width;
     for (std::int32_t X = 0; X < Width; ++X) {
-        const std::uint32_t C0 = Source[Column0[X]], C1 = Source[Column1[X]];
-        std::int16_t* P = Out + SlotOffset(X);
-        for (int C = 0; C < 4; ++C) {
-            const std::int32_t V0 = (C0 >> (8 * C)) & 0xFF, V1 = (C1 >> (8 * C)) & 0xFF;
-            P[C] = static_cast<std::int16_t>(
-                (V0 << 7) +
-                MulHrs(static_cast<std::int16_t>((V1 - V0) << 7), Weight[SlotOffset(X) + C]));
-        }
+        const std::uint64_t Far = Weight[X];
+        const std::uint64_t P = Spreads[Column0[X]] * (256 - Far) + Spreads[Column1[X]] * Far;
+        B[X] = static_cast<std::uint16_t>(P);
+        G[X] = static_cast<std::uint16_t>(P >> 16);
+        R[X] = static_cast<std::uint16_t>(P >> 32);
+        A[X] = static_cast<std::uint16_t>(P >> 48);
     }
 }
 
-void BlendPlain(const std::int16_t* Lower, const std::int16_t* Upper, std::int16_t Weight,
-                std::uint32_t* Target, std::int32_t Width) {
+[[gnu::target_clones("avx2", "default")]] void
+BlendPlain(const std::uint16_t* __restrict Lower, const std::uint16_t* __restrict Upper,
+           std::uint16_t LowerWeight, std::uint16_t UpperWeight, std::uint32_t* __restrict Target,
+           std::int32_t Width) {
+    const std::uint16_t* B0 = Lower;
+    const std::uint16_t* G0 = Lower + Width;
+    const std::uint16_t* R0 = Lower + 2 * Width;
+    const std::uint16_t* A0 = Lower + 3 * Width;
+    const std::uint16_t* B1 = Upper;
+    const std::uint16_t* G1 = Upper + Width;
+    const std::uint16_t* R1 = Upper + 2 * Width;
+    const std::uint16_t* A1 = Upper + 3 * Width;
     for (std::int32_t X = 0; X < Width; ++X) {
-        const std::int16_t* L = Lower + SlotOffset(X);
-        const std::int16_t* U = Upper + SlotOffset(X);
-        std::int16_t V[4];
-        for (int C = 0; C < 4; ++C)
-            V[C] = static_cast<std::int16_t>(
-                L[C] + MulHrs(static_cast<std::int16_t>(U[C] - L[C]), Weight));
-        std::uint32_t Pixel = 0xFF000000u;
-        for (int C = 0; C < 3; ++C) {
-            const std::int16_t Level = MulHrs(MulHrs(V[C], V[3]), ToLevels);
-            Pixel |= static_cast<std::uint32_t>(std::clamp<std::int16_t>(Level, 0, 255)) << (8 * C);
-        }
-        Target[X] = Pixel;
+        const auto Mix = [&](const std::uint16_t* P0, const std::uint16_t* P1) {
+            return static_cast<std::uint16_t>(MulHigh(P0[X], LowerWeight) +
+                                              MulHigh(P1[X], UpperWeight));
+        };
+        const std::uint16_t A = Mix(A0, A1);
+        // Channel times alpha, then divided by 255 with rounding.
+        const auto Weigh = [A](std::uint16_t C) {
+            const std::uint16_t Q = static_cast<std::uint16_t>(MulHigh(C, A) + 128);
+            return static_cast<std::uint32_t>((Q + (Q >> 8)) >> 8);
+        };
+        Target[X] =
+            0xFF000000u | Weigh(Mix(R0, R1)) << 16 | Weigh(Mix(G0, G1)) << 8 | Weigh(Mix(B0, B1));
     }
 }
 
@@ -167,7 +191,14 @@ TFireScaler::TFireScaler(std::int32_t SourceWidth, std::int32_t SourceHeight, fl
       FVectorised(__builtin_cpu_supports("avx2")) {}
 
 void TFireScaler::SetVectorised(bool Value) {
-    FVectorised = Value && __builtin_cpu_supports("avx2");
+    Value = Value && __builtin_cpu_supports("avx2");
+    if (Value == FVectorised)
+        return;
+    FVectorised = Value;
+    // The two kinds lay their rows out differently.
+    const std::int32_t Width = FWidth, Height = FHeight;
+    FWidth = FHeight = 0;
+    Resize(Width, Height);
 }
 
 void TFireScaler::Resize(std::int32_t Width, std::int32_t Height) {
@@ -182,13 +213,18 @@ void TFireScaler::Resize(std::int32_t Width, std::int32_t Height) {
     // The padding samples texel 0 with no weight: read, never shown.
     FColumn0.assign(W, 0);
     FColumn1.assign(W, 0);
-    FColumnWeight.assign(4 * W, 0);
+    FColumnWeight.assign(FVectorised ? 4 * W : 0, 0);
+    FPlainWeight.assign(FVectorised ? 0 : W, 0);
+    FSourceRow.resize(FVectorised ? 0 : std::size_t(FSourceWidth));
     for (std::int32_t X = 0; X < Width; ++X) {
         const TTap T = Tap((X + 0.5) / Width, FSourceWidth);
         FColumn0[std::size_t(X)] = T.Near;
         FColumn1[std::size_t(X)] = T.Far;
-        std::fill_n(FColumnWeight.begin() + SlotOffset(X), 4,
-                    static_cast<std::int16_t>(T.Weight << 7));
+        if (FVectorised)
+            std::fill_n(FColumnWeight.begin() + SlotOffset(X), 4,
+                        static_cast<std::int16_t>(T.Weight << 7));
+        else
+            FPlainWeight[std::size_t(X)] = static_cast<std::uint16_t>(T.Weight);
     }
     FRow0.resize(H);
     FRow1.resize(H);
@@ -226,7 +262,9 @@ std::int16_t* TFireScaler::Stretch(int Slot, std::int32_t Row, const std::uint32
     if (FVectorised)
         StretchAvx2(In, FColumn0.data(), FColumn1.data(), FColumnWeight.data(), Out, FPaddedWidth);
     else
-        StretchPlain(In, FColumn0.data(), FColumn1.data(), FColumnWeight.data(), Out, FWidth);
+        // Signed and unsigned halves may share storage.
+        StretchPlain(In, FSourceWidth, FSourceRow.data(), FColumn0.data(), FColumn1.data(),
+                     FPlainWeight.data(), reinterpret_cast<std::uint16_t*>(Out), FWidth);
     FSlotRow[Slot] = Row;
     return Out;
 }
@@ -247,12 +285,19 @@ void TFireScaler::Scale(const std::uint32_t* Source, std::uint32_t* Target, std:
             Lower = Stretch(Upper == FSlots[0].data() ? 1 : 0, Near, Source);
         if (!Upper)
             Upper = Weight ? Stretch(Lower == FSlots[0].data() ? 1 : 0, Far, Source) : Lower;
-        const auto W = static_cast<std::int16_t>(Weight << 7);
         std::uint32_t* Row = Target + Y * Stride;
-        if (FVectorised)
-            BlendAvx2(Lower, Upper, W, Row, FWidth, Stream);
-        else
-            BlendPlain(Lower, Upper, W, Row, FWidth);
+        if (FVectorised) {
+            BlendAvx2(Lower, Upper, static_cast<std::int16_t>(Weight << 7), Row, FWidth, Stream);
+        } else {
+            // In 1/65536, where 65536 itself does not fit: one part in 65536
+            // of the lower row is lost when the upper has no weight at all.
+            const auto UpperWeight = static_cast<std::uint16_t>(Weight << 8);
+            const auto LowerWeight =
+                static_cast<std::uint16_t>(std::min(65536 - (Weight << 8), 65535));
+            BlendPlain(reinterpret_cast<const std::uint16_t*>(Lower),
+                       reinterpret_cast<const std::uint16_t*>(Upper), LowerWeight, UpperWeight, Row,
+                       FWidth);
+        }
     }
     if (FVectorised && Stream)
         StreamDone();

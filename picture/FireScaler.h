@@ -26,8 +26,7 @@ public:
     const std::vector<std::int32_t>& RowsRead() const { return FRowsRead; }
 
     // Whether the AVX2 kernels run; they do wherever the processor has
-    // AVX2. Both kinds draw the same picture to the bit, so the plain ones
-    // can be checked on any machine.
+    // AVX2. The plain ones can be asked for, to check them on any machine.
     bool Vectorised() const { return FVectorised; }
     void SetVectorised(bool Value);
 
@@ -45,13 +44,18 @@ private:
     // one's weight in 1/256, times 128 and repeated for the four channels.
     std::vector<std::int32_t> FColumn0, FColumn1;
     std::vector<std::int16_t> FColumnWeight;
+    // The plain kernels': the right texel's weight in 1/256, and the source
+    // row spread to 16 bits a channel.
+    std::vector<std::uint16_t> FPlainWeight;
+    std::vector<std::uint64_t> FSourceRow;
     // Per target row: the lower texel row and the upper one's weight.
     std::vector<std::int32_t> FRow0, FRow1;
     std::vector<std::uint16_t> FRowWeight;
     std::vector<std::int32_t> FRowsRead;
     // Two source rows stretched to the target width, kept while consecutive
     // target rows share them: blue, green, red and alpha of each pixel in
-    // 1/128 of a level, in the order the AVX2 kernels unpack them.
+    // 1/128 of a level, in the order the AVX2 kernels unpack them; for the
+    // plain kernels, planes of each channel at 256 times its value.
     std::vector<std::int16_t> FSlots[2];
     std::int32_t FSlotRow[2] = {-1, -1};
 };

@@ -270,8 +270,6 @@ class TestScaler : public QObject {
 private slots:
     void matchesLinearFiltering_data();
     void matchesLinearFiltering();
-    void bothKindsDrawTheSameBits_data();
-    void bothKindsDrawTheSameBits();
     void readsOnlyTheRowsThatShow_data();
     void readsOnlyTheRowsThatShow();
     void counterSeesEveryAllocation_data();
@@ -335,33 +333,6 @@ void TestScaler::matchesLinearFiltering() {
     Scaler.Scale(Other.data(), Picture, Stride);
     const std::vector<std::uint32_t> Second(Picture, Picture + Count);
     QVERIFY(WorstDifference(Other, Second, Size.width(), Size.height(), Stride) <= Precision);
-}
-
-void TestScaler::bothKindsDrawTheSameBits_data() {
-    QTest::addColumn<QSize>("Size");
-    QTest::newRow("window") << QSize(798, 631);
-    QTest::newRow("full screen") << QSize(1920, 1080);
-    QTest::newRow("odd") << QSize(333, 77);
-}
-
-// The plain kernels are what processors without AVX2 run: the same
-// picture to the bit, so the comparison with exact filtering above holds
-// for them wherever it holds for these.
-void TestScaler::bothKindsDrawTheSameBits() {
-    QFETCH(QSize, Size);
-    TFireScaler Vector(Side, Side, TopT), Plain(Side, Side, TopT);
-    Plain.SetVectorised(false);
-    if (!Vector.Vectorised())
-        QSKIP("This processor has no AVX2.");
-    QVERIFY(!Plain.Vectorised());
-    const auto Texture = RandomTexture(11);
-    std::vector<std::uint32_t> A(std::size_t(Size.width() * Size.height()));
-    std::vector<std::uint32_t> B(A.size());
-    Vector.Resize(Size.width(), Size.height());
-    Plain.Resize(Size.width(), Size.height());
-    Vector.Scale(Texture.data(), A.data(), Size.width());
-    Plain.Scale(Texture.data(), B.data(), Size.width());
-    QVERIFY(A == B);
 }
 
 void TestScaler::readsOnlyTheRowsThatShow_data() {
