@@ -93,7 +93,8 @@ for renderer in gl software; do
     keys -M alt h -m alt -s 300 a
     wait_for '[ "$(about .focused)" = true ]'
     read -r ax ay < <(about '.rect | "\(.x) \(.y)"' | tr -d '"')
-    pointer click $((ax + 200)) $((ay + 104))
+    # The link: Label1 at (180, 120), 16 pixels high, in the box.
+    pointer click $((ax + 200)) $((ay + 128))
     wait_for '[ -s "$USER_HOME/opened" ]'
     grep -q '^https\?://' "$USER_HOME/opened" || fail "the link opened $(cat "$USER_HOME/opened")"
     [ "$(about .visible)" = true ] || fail "the link closed the About box"
