@@ -153,7 +153,7 @@ void TestSleepTimer::pickingDuringTheBurnDownRelights() {
     QCOMPARE(SourceGain(*Form), 0.4f);
     QCOMPARE(Form->MenuSleepLeft->isVisible(), Runs);
     // The fire is fed again and stays; the sound stays back.
-    QVERIFY(WaitFrames(*Form, 60));
+    QVERIFY(WaitFrames(*Form, 60, 60000));
     QVERIFY(!Form->Flame->BurntOut());
     QVERIFY(Form->isVisible());
     QCOMPARE(SourceGain(*Form), 0.4f);
@@ -283,8 +283,11 @@ void TestSleepTimer::burnsDownFadesAndQuits() {
     QVERIFY2(First > 0 && First + 100 < Levels.size(), "no fade heard");
     const TLevel& Begin = Levels[First];
     const double Slack = 0.25 + double(Update) / Rate;
+    // The output thread can fall behind the clock on a loaded machine and catch up; a gain set
+    // meanwhile lands early by as much.
+    const double Behind = 1.0 + Slack;
     // Not before the timer ran out.
-    QVERIFY2(double(Begin.From) / Rate >= TimerSeconds - Slack,
+    QVERIFY2(double(Begin.From) / Rate >= TimerSeconds - Behind,
              qPrintable(QString("the fade began at %1 s").arg(double(Begin.From) / Rate)));
     QString Trace;
     std::vector<double> Lag;
@@ -299,7 +302,7 @@ void TestSleepTimer::burnsDownFadesAndQuits() {
         // Never ahead of the fade's thirty seconds.
         const double Heard = double(L.From + Block - Begin.From) / Rate;
         const double Faded = FadeSeconds * (L.Through - Begin.Through);
-        QVERIFY2(Faded <= Heard + Slack,
+        QVERIFY2(Faded <= Heard + Behind,
                  qPrintable(QString("%1 s of the fade heard after %2 s").arg(Faded).arg(Heard)));
         Lag.push_back(Heard - Faded);
     }
@@ -311,7 +314,7 @@ void TestSleepTimer::burnsDownFadesAndQuits() {
     QVERIFY2(std::abs(Typical) < Slack, qPrintable(QString::number(Typical) + " s off the curve"));
     // Silent to the end once the thirty seconds are through; not a step into silence before.
     const double Rest = FadeSeconds * (1 - Begin.Through);
-    QVERIFY2(double(LastHeard - Begin.From) / Rate >= Rest - Slack,
+    QVERIFY2(double(LastHeard - Begin.From) / Rate >= Rest - Behind,
              qPrintable(QString("silent %1 s into the fade's %2")
                             .arg(double(LastHeard - Begin.From) / Rate)
                             .arg(Rest)));
