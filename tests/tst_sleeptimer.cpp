@@ -25,12 +25,12 @@ constexpr qsizetype Update = 1024;
 // Blocks of one update each, so that most hold a single gain.
 constexpr qsizetype Block = Update;
 
-// The active window's id, 0 for none.
-WId ActiveWindow() {
+// The process whose window is active, 0 for none.
+qint64 ActivePid() {
     QProcess Ask;
-    Ask.start("xdotool", {"getactivewindow"});
+    Ask.start("xdotool", {"getactivewindow", "getwindowpid"});
     Ask.waitForFinished(10000);
-    return WId(Ask.readAllStandardOutput().trimmed().toULongLong());
+    return Ask.readAllStandardOutput().trimmed().toLongLong();
 }
 
 // The window of a process, once it shows one.
@@ -199,7 +199,7 @@ void TestSleepTimer::burnsDownFadesAndQuits() {
     // Heard only while it has the focus.
     QVERIFY(QTest::qWaitFor(
         [&] {
-            if (ActiveWindow() == Window)
+            if (ActivePid() == Program.processId())
                 return true;
             QProcess::execute("xdotool", {"windowactivate", QString::number(Window)});
             return false;
