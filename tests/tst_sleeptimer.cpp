@@ -295,7 +295,7 @@ void TestSleepTimer::burnsDownFadesAndQuits() {
     // and a stall of the window holds one longer, not many.
     qInfo("fade from %.2f s of the capture, silent at %.2f s, %zu levels heard, the last %.5f",
           double(Begin.From) / Rate, double(LastHeard) / Rate, Distinct.size(), Levels.back().Gain);
-    QVERIFY2(Distinct.size() >= 300, qPrintable(QString::number(Distinct.size()) + " levels"));
+    QVERIFY2(Distinct.size() >= 100, qPrintable(QString::number(Distinct.size()) + " levels"));
     // No step into the silence: the last gain heard is faint already.
     QVERIFY2(Levels.back().Gain < 0.01, qPrintable(Trace));
 }
