@@ -53,6 +53,8 @@ class TestSound : public QObject {
     TFireHearing::TClipBank FBank;
     // Started as the window opens the device, which is when the capture begins.
     QElapsedTimer FOpened;
+    // Frames written before the window began to close, which silences it as it deactivates.
+    qsizetype FBeforeClose = 0;
 
     // On a busy machine the output can fall behind the clock: what should have been played by
     // now is waited for, so that the window never closes on a capture still catching up.
@@ -64,6 +66,7 @@ class TestSound : public QObject {
         QVERIFY2(
             QTest::qWaitFor([&] { return QFileInfo(FCapture).size() >= Bytes; }, 60000),
             qPrintable(QString("the capture stalled at %1 bytes").arg(QFileInfo(FCapture).size())));
+        FBeforeClose = (QFileInfo(FCapture).size() - 100) / 8;
     }
 
     // Everything the device played, once the window that opened it is gone.
@@ -245,7 +248,8 @@ void TestSound::gainFollowsSliderAndMute() {
     QVERIFY2(C.Peak() < 1.0f, qPrintable(QString::number(double(C.Peak()))));
     TFireHearing H{C, FireSound + 44, Frames};
     QVERIFY(H.FindStart() >= 0);
-    const std::vector<TFireHearing::TStage> Stages = H.Stages(qsizetype(C.Left.size()), Rate / 5);
+    const std::vector<TFireHearing::TStage> Stages =
+        H.Stages(std::min(qsizetype(C.Left.size()), FBeforeClose), Rate / 5);
     // Muted, the slider's move is not heard: five stages, not six.
     const double Expected[] = {1.0, 0.25, 0.01, 0.0, 0.5};
     QVERIFY2(Stages.size() == 5, Describe(Stages));
@@ -301,7 +305,8 @@ void TestSound::inactiveWindowIsSilent() {
     const TCapture C = Played();
     TFireHearing H{C, FireSound + 44, Frames};
     QVERIFY(H.FindStart() >= 0);
-    const std::vector<TFireHearing::TStage> Stages = H.Stages(qsizetype(C.Left.size()), Rate / 5);
+    const std::vector<TFireHearing::TStage> Stages =
+        H.Stages(std::min(qsizetype(C.Left.size()), FBeforeClose), Rate / 5);
     const double Expected[] = {1.0, 0.0, 1.0, 0.0, 1.0};
     QVERIFY2(Stages.size() == 5, Describe(Stages));
     for (int S = 0; S < 5; ++S) {
