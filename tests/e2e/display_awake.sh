@@ -135,17 +135,23 @@ echo "quitting with an unanswered hold took $((($(date +%s%N) - t0) / 1000000)) 
 finish 0
 held_is 0 || fail "left held: $(cat "$LOG")"
 
-# Fifty quick toggles from a window: never two held, none left.
+# Fifty-one quick toggles from a window: never two held, and the one the last
+# toggle wants once it has settled. Whether the states between were held at
+# all depends on how long each lasted, so only the end is asked for.
 service
 run
 normal=$(geometry)
 ! grep -q '^inhibit' "$LOG" || fail "held in a window"
-for _ in $(seq 50); do xdotool key --delay 0 F11; sleep 0.05; done
+for _ in $(seq 51); do xdotool key --delay 0 F11; sleep 0.05; done
+wait_for is_full
+wait_for "held_is 1"
+sleep 1
+held_is 1 || fail "the hold did not stay after the toggles: $(cat "$LOG")"
+keys F11
 wait_for "[ \"\$(geometry)\" = '$normal' ]"
 wait_for "held_is 0"
-sleep 0.5
-held_is 0 || fail "an inhibition held after the toggles"
-[ "$(grep -c '^inhibit' "$LOG")" -ge 1 ] || fail "the toggles never reached full screen"
+sleep 1
+held_is 0 || fail "an inhibition held after the toggles: $(cat "$LOG")"
 check_log
 keys ctrl+q
 finish 0
