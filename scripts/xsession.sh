@@ -19,9 +19,11 @@ trap cleanup EXIT
 # Another X server starting at the same moment (Xwayland picks its number by
 # itself) can take the number Xvfb chose; Xvfb then dies, and a new one picks
 # another number.
+# -noreset: the server resets when its last client leaves, and a client
+# arriving meanwhile (openbox after the readiness check) is turned away.
 start_xvfb() {
   : >"$tmp/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp ${XVFB_ARGS:-+extension GLX} 3>"$tmp/display" \
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset ${XVFB_ARGS:-+extension GLX} 3>"$tmp/display" \
     >"$tmp/xvfb.log" 2>&1 &
   xvfb=$!
   for _ in $(seq 100); do

@@ -47,7 +47,7 @@ programs:	"Emberlyn" $WORK/bin/emberlyn-run --root \\n
 CONF
 chown -R "$NOBODY:$NOBODY" "$SAVER_HOME"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -ac +extension GLX 3>"$WORK/display" \
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -ac +extension GLX 3>"$WORK/display" \
   >"$WORK/xvfb.log" 2>&1 &
 XVFB=$!
 wait_for '[ -s "$WORK/display" ]'
