@@ -38,6 +38,17 @@ run() { # ARGS...: the program with these arguments, through start
   chmod +x "$WORK/run"
   start "$WORK/run"
 }
+# Out of full screen and back, then Ctrl+Q: released, held again, released at the end.
+toggle_and_quit() {
+  keys Escape
+  wait_for "held_is 0"
+  keys F11
+  wait_for "held_is 1"
+  keys ctrl+q
+  finish 0
+  wait_for "held_is 0"
+  check_log
+}
 complaints() { grep -c 'cannot keep the display awake' "$WORK/out.log" || true; }
 
 # Through every way in and out of full screen, each step taken once the
@@ -95,14 +106,7 @@ wait_for '[ "$(complaints)" = 1 ]'
 service
 wait_for "held_is 1"
 grep -q '^inhibit 1 1 Emberlyn|' "$LOG" || fail "not asked of the screen saver: $(cat "$LOG")"
-keys Escape
-wait_for "held_is 0"
-keys F11
-wait_for "held_is 1"
-keys ctrl+q
-finish 0
-wait_for "held_is 0"
-check_log
+toggle_and_quit
 
 # The service restarts under a held inhibition: taken again from the new one, which never
 # hears the old one's cookie (its own are counted from 100).
@@ -113,14 +117,7 @@ LOG=$WORK/restarted.log
 service --first-cookie 100
 wait_for "held_is 1"
 grep -q '^inhibit 100 1 ' "$LOG" || fail "not taken again from the new service: $(cat "$LOG")"
-keys Escape
-wait_for "held_is 0"
-keys F11
-wait_for "held_is 1"
-keys ctrl+q
-finish 0
-wait_for "held_is 0"
-check_log
+toggle_and_quit
 LOG=$WORK/service.log
 
 # A service that never answers: quitting does not wait for it (how long it took is a figure,
@@ -161,14 +158,7 @@ service --portal
 run --full-screen
 wait_for "held_is 1"
 grep -Eq "^inhibit 1 1 portal\|x11:[0-9a-f]+\|8\|[A-Za-z]" "$LOG" || fail "portal asked wrongly: $(cat "$LOG")"
-keys Escape
-wait_for "held_is 0"
-keys F11
-wait_for "held_is 1"
-keys ctrl+q
-finish 0
-wait_for "held_is 0"
-check_log
+toggle_and_quit
 
 # A service that refuses, none at all, and no bus: one line at most, and the
 # fire burns and toggles as ever.
