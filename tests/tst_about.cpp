@@ -69,6 +69,9 @@ void TestAbout::showsTextsAndClosesWithEnter() {
             QVERIFY(AboutBox->Label1->font().underline());
             QVERIFY(AboutBox->ButtonOk->isDefault());
             QCOMPARE(AboutBox->size(), QSize(414, 383));
+            // The box is modal: once the window manager has handed it the
+            // focus, the form must not hold it as well.
+            QVERIFY(QTest::qWaitForWindowActive(AboutBox));
             QVERIFY(!Form->isActiveWindow());
             Checked = true;
         },
