@@ -24,11 +24,17 @@ cat >"$WORK/bin/emberlyn-run" <<SCRIPT
 "$WORK/bin/emberlyn" "\$@" &
 child=\$!
 echo "\$child" >"$SAVER_HOME/pid"
-trap 'date +%s%N >"$SAVER_HOME/term"; kill -TERM \$child' TERM
+termed=
+trap 'termed=1; date +%s%N >"$SAVER_HOME/term"; kill -TERM \$child' TERM
 wait \$child
 code=\$?
-# Interrupted by the trap: wait for the real end.
-kill -0 \$child 2>/dev/null && { wait \$child; code=\$?; }
+# Interrupted by the trap: wait again for the real end. The shell may already have reaped the
+# child when the signal cut the first wait short; the second wait still reports its status.
+if [ -n "\$termed" ] && [ \$code -gt 128 ]; then
+  wait \$child
+  again=\$?
+  [ \$again = 127 ] || code=\$again
+fi
 echo "\$code \$(date +%s%N)" >"$SAVER_HOME/exit"
 SCRIPT
 chmod 755 "$WORK/bin/emberlyn-run"
