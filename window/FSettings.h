@@ -142,6 +142,9 @@ public:
     // showing this window; the target must outlive the form's view.
     void StartScreenSaver(TScreenSaverTarget& Target);
     void FitScreenSaver(QSize Size);
+    // Opens the device and plays, once this copy's turn has come.
+    void TakeSoundTurn();
+    class TSoundTurn* SoundTurn = nullptr;
 
     void SetColor(std::int32_t Index);
     void HidePanels();
@@ -163,6 +166,8 @@ public:
     std::unique_ptr<TFlame2D> Flame;
     TSound Sound;
     bool SoundStarted = false;
+    // A frame has been presented.
+    bool FramePresented = false;
     // The image LoadSound reads: the built-in fire sound.
     const unsigned char* SoundImage = nullptr;
     std::int32_t SoundImageSize = 0;

@@ -69,8 +69,11 @@ void TFormSettings::FormCreate(QObject*) {
     SoundStarted = false;
     CursorDelay = 0.0f;
     CreateGLControl(this);
-    InitSound();
-    LoadSound(Sound);
+    // A screensaver opens the audio device only when its turn to play comes.
+    if (!LaunchOptions.ScreenSaver()) {
+        InitSound();
+        LoadSound(Sound);
+    }
     InitSleepTimer();
     InitDisplayAwake();
     TIdleHook::Instance().AddHandler(
