@@ -127,6 +127,12 @@ public:
     class TIdleInhibitor* IdleInhibitor = nullptr;
     class QTimer* DisplayAwakeTimer = nullptr;
     class TWindowCover* WindowCover = nullptr;
+    // No frames while the view cannot be seen, fewer while power is short.
+    void InitFrameSaving();
+    void UpdateFrameSaving();
+    class TWindowCover* ViewCover = nullptr;
+    class TScreenBlank* ScreenBlank = nullptr;
+    class TPowerSaving* PowerSaving = nullptr;
 
     // Presenting the picture without OpenGL.
     // The part of the texture the quad shows, from its bottom up.

@@ -76,6 +76,7 @@ void TFormSettings::FormCreate(QObject*) {
     }
     InitSleepTimer();
     InitDisplayAwake();
+    InitFrameSaving();
     TIdleHook::Instance().AddHandler(
         this, [this](QObject* Sender, bool& Done) { AppIdle(Sender, Done); }, true);
     // The whole program going to the background silences the fire too, not
