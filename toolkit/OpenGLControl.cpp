@@ -229,7 +229,7 @@ std::optional<std::chrono::nanoseconds> TOpenGLControl::PaintWhenDue() {
         return TIdleHook::NoOpinion;
     // Minimized, on another desktop or covered: nothing to show, no reason
     // to turn the loop until the window system says otherwise.
-    if (!isExposed())
+    if (!isExposed() || FUnseen)
         return TIdleHook::Blocked;
     // Never faster than the screen shows frames. Where the swap waits for
     // the screen this wait is already over; where it does not (Xvfb, some
@@ -242,6 +242,8 @@ std::optional<std::chrono::nanoseconds> TOpenGLControl::PaintWhenDue() {
         Rate = 60;
     if (MaxFps > 0 && MaxFps < Rate)
         Rate = MaxFps;
+    if (SavingFps > 0 && SavingFps < Rate)
+        Rate = SavingFps;
     const auto Period = std::chrono::nanoseconds(static_cast<std::int64_t>(1e9 / Rate));
     FNextFrameDue += Period;
     if (FNextFrameDue <= Now)
@@ -269,8 +271,14 @@ void TOpenGLControl::Paint() {
 }
 
 void TOpenGLControl::exposeEvent(QExposeEvent*) {
-    if (isExposed())
+    if (isExposed() && !FUnseen)
         Paint();
+}
+
+void TOpenGLControl::SetUnseen(bool Value) {
+    // Seen again, the idle loop, asleep while the view was blocked, wakes
+    // for the event that told it; the frame that was due comes at once.
+    FUnseen = Value;
 }
 
 void TOpenGLControl::resizeEvent(QResizeEvent*) {

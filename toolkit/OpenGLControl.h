@@ -53,6 +53,12 @@ public:
     bool AutoResizeViewport = false;
     // Frames a second at most, below the screen's rate; 0: the screen's.
     int MaxFps = 0;
+    // A further cap, while power is short; 0: none.
+    int SavingFps = 0;
+    // Nobody can see the view (covered, the screen dark) though the window
+    // system shows it: no frames until it can be seen again.
+    void SetUnseen(bool Value);
+    bool Unseen() const { return FUnseen; }
     // The system's millisecond clock, kept to 32 bits; replaceable so the
     // frame time's rules can be shown with a clock that misbehaves.
     std::function<std::uint32_t()> Clock;
@@ -109,6 +115,7 @@ private:
     bool FWindowLost = false;
     bool FInvalidated = false;
     bool FHasPainted = false;
+    bool FUnseen = false;
     std::uint32_t FLastPaintMs = 0;
     std::int32_t FFrameTimeMs = 0;
     TClock::time_point FNextFrameDue;

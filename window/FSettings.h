@@ -127,6 +127,12 @@ public:
     class TIdleInhibitor* IdleInhibitor = nullptr;
     class QTimer* DisplayAwakeTimer = nullptr;
     class TWindowCover* WindowCover = nullptr;
+    // No frames while the view cannot be seen, fewer while power is short.
+    void InitFrameSaving();
+    void UpdateFrameSaving();
+    class TWindowCover* ViewCover = nullptr;
+    class TScreenBlank* ScreenBlank = nullptr;
+    class TPowerSaving* PowerSaving = nullptr;
 
     // Presenting the picture without OpenGL.
     // The part of the texture the quad shows, from its bottom up.
@@ -142,6 +148,9 @@ public:
     // showing this window; the target must outlive the form's view.
     void StartScreenSaver(TScreenSaverTarget& Target);
     void FitScreenSaver(QSize Size);
+    // Opens the device and plays, once this copy's turn has come.
+    void TakeSoundTurn();
+    class TSoundTurn* SoundTurn = nullptr;
 
     void SetColor(std::int32_t Index);
     void HidePanels();
@@ -163,6 +172,8 @@ public:
     std::unique_ptr<TFlame2D> Flame;
     TSound Sound;
     bool SoundStarted = false;
+    // A frame has been presented.
+    bool FramePresented = false;
     // The image LoadSound reads: the built-in fire sound.
     const unsigned char* SoundImage = nullptr;
     std::int32_t SoundImageSize = 0;

@@ -120,6 +120,7 @@ void TFormSettings::RasterPaint(QObject*) {
 
 void TFormSettings::StartSoundAfterFirstFrame() {
     // The sound starts once the first picture is on the screen.
+    FramePresented = true;
     if (!SoundStarted) {
         PlaySound(Sound);
         SoundStarted = true;

@@ -69,10 +69,14 @@ void TFormSettings::FormCreate(QObject*) {
     SoundStarted = false;
     CursorDelay = 0.0f;
     CreateGLControl(this);
-    InitSound();
-    LoadSound(Sound);
+    // A screensaver opens the audio device only when its turn to play comes.
+    if (!LaunchOptions.ScreenSaver()) {
+        InitSound();
+        LoadSound(Sound);
+    }
     InitSleepTimer();
     InitDisplayAwake();
+    InitFrameSaving();
     TIdleHook::Instance().AddHandler(
         this, [this](QObject* Sender, bool& Done) { AppIdle(Sender, Done); }, true);
     // The whole program going to the background silences the fire too, not

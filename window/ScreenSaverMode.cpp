@@ -3,6 +3,7 @@
 
 #include "OpenGLControl.h"
 #include "ScreenSaver.h"
+#include "SoundTurn.h"
 
 #include <QCoreApplication>
 #include <QWindow>
@@ -14,12 +15,14 @@ void TFormSettings::StartScreenSaver(TScreenSaverTarget& Target) {
     for (QAction* Item : MenuFlame->actions())
         if (Item->isChecked() && Item->actionGroup() && Item->actionGroup()->isExclusive())
             SetColor(Item->property("Tag").toInt());
-    // Silent unless asked for; then at the saved volume, for the whole run.
-    if (LaunchOptions.Sound)
-        ApplyVolume();
-    else
-        SetSoundGain(Sound, 0.0f);
-    SoundStarted = !LaunchOptions.Sound;
+    // Silent, with no audio device open, unless asked for; then one copy
+    // among those on the other monitors plays, at the saved volume.
+    SoundStarted = true;
+    if (LaunchOptions.Sound) {
+        SoundTurn = new TSoundTurn(this);
+        SoundTurn->OnTaken = [this] { TakeSoundTurn(); };
+        SoundTurn->Start();
+    }
 
     // The saver owns the input and the cursor: clicks and keys go through
     // the view to the window below, and double clicks toggle nothing.
@@ -54,4 +57,16 @@ void TFormSettings::FitScreenSaver(QSize Size) {
     const qreal Ratio = OpenGLControl->devicePixelRatio();
     OpenGLControl->setGeometry(0, 0, static_cast<int>(std::ceil(Size.width() / Ratio)),
                                static_cast<int>(std::ceil(Size.height() / Ratio)));
+}
+
+void TFormSettings::TakeSoundTurn() {
+    InitSound();
+    LoadSound(Sound);
+    ApplyVolume();
+    // Taken over from a copy that ended: the fire is on the screen already,
+    // or the screen is dark and shows no frame to wait for.
+    if (FramePresented)
+        PlaySound(Sound);
+    else
+        SoundStarted = false;
 }

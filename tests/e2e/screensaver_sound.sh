@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# In screensaver mode the fire is silent unless --sound asks for it, and then plays at the saved
-# volume (a mute saved keeps it silent), with no window of its own ever active. The sound is
-# captured by OpenAL Soft's wave output and the bed's gain fitted against the loop, sample by
-# sample, blind to the crackles.
+# In screensaver mode the fire opens no audio device unless --sound asks for it, and then plays
+# at the saved volume (a mute saved keeps it silent), with no window of its own ever active. The
+# sound is captured by OpenAL Soft's wave output and the bed's gain fitted against the loop,
+# sample by sample, blind to the crackles.
 source "$(dirname "$0")/lib.sh"
 SETTINGS=$HOME/.emberlyn
 HOST_PID=
@@ -47,10 +47,22 @@ hear() {
   read -r PEAK STAGES FRAMES GAIN_L GAIN_R <<<"$HEARD"
 }
 
-capture silent 'TrackBarSoundVolume_Position=100\nMenuMute_Checked=0\n'
-hear silent
-echo "without --sound: peak $PEAK"
-[ "$PEAK" = 0 ] || fail "sound without --sound"
+# Without --sound no audio device is opened at all: once the fire is on the screen (the device
+# would be open before that) the capture file has not been made, and no device is held open.
+silent() {
+  printf '[TApplication.FormSettings]\nTrackBarSoundVolume_Position=100\nMenuMute_Checked=0\n' >"$SETTINGS"
+  printf '[general]\ndrivers=wave\n[wave]\nfile=%s\n' "$WORK/silent.wav" >"$ALSOFT_CONF"
+  "$PROGRAM" --window-id "$HOST" >"$WORK/out.log" 2>&1 &
+  PID=$!
+  wait_for 'import -window "$HOST" "$WORK/shot.png" 2>/dev/null && [ "$(convert "$WORK/shot.png" \
+    -format "%[fx:mean.r > 0.02 && minima.r < 0.02 && maxima.r > 0.5]" info:)" = 1 ]'
+  [ ! -e "$WORK/silent.wav" ] || fail "an audio device opened without --sound"
+  ! ls -l /proc/"$PID"/fd | grep -qE '\.wav$|/dev/snd/' || fail "a device is held open without --sound"
+  kill -TERM "$PID"
+  finish 0
+}
+silent
+echo "without --sound: no audio device opened"
 
 capture loud 'TrackBarSoundVolume_Position=100\nMenuMute_Checked=0\n' --sound
 hear loud

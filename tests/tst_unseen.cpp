@@ -1,0 +1,257 @@
+// No frames while nobody can see the fire: covered by another window, the X server's screen
+// saver on, the session's screen saver active. At most 30 a second on battery or in the
+// power-saver profile. The sound plays on throughout. Services stand in on private buses.
+#include "GuiFixture.h"
+#include "PresentedFrames.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QVariantMap>
+#include <QWidget>
+#include <X11/Xlib.h>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// A dbus-daemon of the test's own, listening at Path.
+struct TPrivateBus {
+    pid_t Pid = -1;
+    QString Address;
+    void Start(const QString& Path) {
+        Address = QStringLiteral("unix:path=") + Path;
+        const QByteArray Listen = "--address=" + Address.toLocal8Bit();
+        const char* Argv[] = {"dbus-daemon", "--session",        "--nofork",
+                              "--nopidfile", Listen.constData(), nullptr};
+        // Its complaints about limits it may not raise are no news.
+        posix_spawn_file_actions_t Quiet;
+        posix_spawn_file_actions_init(&Quiet);
+        posix_spawn_file_actions_addopen(&Quiet, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawnp(&Pid, "dbus-daemon", &Quiet, nullptr, const_cast<char**>(Argv), environ);
+        posix_spawn_file_actions_destroy(&Quiet);
+        struct stat Info;
+        for (int I = 0; I < 200 && stat(Path.toLocal8Bit().constData(), &Info) != 0; ++I)
+            usleep(50000);
+    }
+    ~TPrivateBus() {
+        if (Pid > 0) {
+            kill(Pid, SIGTERM);
+            waitpid(Pid, nullptr, 0);
+        }
+    }
+};
+
+TPrivateBus* SessionBus;
+TPrivateBus* SystemBus;
+
+// A service's property, held by the test and announced as the real services do.
+class TStandIn : public QDBusVirtualObject {
+public:
+    TStandIn(const QString& Address, const QString& Name, QString Service, QString Path,
+             QString Interface, QString Property, QVariant Value)
+        : FBus(QDBusConnection::connectToBus(Address, Name)), FService(std::move(Service)),
+          FPath(std::move(Path)), FInterface(std::move(Interface)), FProperty(std::move(Property)),
+          FValue(std::move(Value)) {
+        FBus.registerVirtualObject(FPath, this);
+        FBus.registerService(FService);
+    }
+    ~TStandIn() override {
+        FBus.unregisterService(FService);
+        FBus.unregisterObject(FPath);
+        QDBusConnection::disconnectFromBus(FBus.name());
+    }
+    void Set(const QVariant& Value) {
+        FValue = Value;
+        QDBusMessage Changed =
+            QDBusMessage::createSignal(FPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                       QStringLiteral("PropertiesChanged"));
+        Changed << FInterface << QVariantMap{{FProperty, Value}} << QStringList();
+        FBus.send(Changed);
+    }
+    QString introspect(const QString&) const override { return {}; }
+    // org.freedesktop.DBus.Properties.Get, as the service answers it.
+    bool handleMessage(const QDBusMessage& Message, const QDBusConnection& Connection) override {
+        const QVariantList Args = Message.arguments();
+        if (Message.member() == QLatin1String("Get") && Args.size() == 2 &&
+            Args[0].toString() == FInterface && Args[1].toString() == FProperty) {
+            Connection.send(Message.createReply(QVariant::fromValue(QDBusVariant(FValue))));
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QDBusConnection FBus;
+    QString FService, FPath, FInterface, FProperty;
+    QVariant FValue;
+};
+
+// What `xset s activate` and `xset s reset` do, on a connection of the test's own.
+void ForceServerSaver(int Mode) {
+    Display* X = XOpenDisplay(nullptr);
+    QVERIFY(X);
+    XForceScreenSaver(X, Mode);
+    XCloseDisplay(X);
+}
+
+} // namespace
+
+class TestUnseen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void nothingDrawnWhileUnseen_data();
+    void nothingDrawnWhileUnseen();
+    void framesCappedWhilePowerIsShort_data();
+    void framesCappedWhilePowerIsShort();
+};
+
+void TestUnseen::nothingDrawnWhileUnseen_data() {
+    using TRenderer = TCommandLine::TRenderer;
+    QTest::addColumn<QString>("How");
+    QTest::addColumn<TRenderer>("Renderer");
+    QTest::newRow("covered, OpenGL") << "cover" << TRenderer::GL;
+    QTest::newRow("covered, CPU") << "cover" << TRenderer::Software;
+    QTest::newRow("X server's screen saver") << "xset" << TRenderer::Software;
+    QTest::newRow("session's screen saver") << "session" << TRenderer::GL;
+}
+
+void TestUnseen::nothingDrawnWhileUnseen() {
+    QFETCH(QString, How);
+    QFETCH(TCommandLine::TRenderer, Renderer);
+    TCommandLine Options;
+    Options.Renderer = Renderer;
+    TShownForm Form(true, Options);
+    const unsigned long View = Form->OpenGLControl->winId();
+    QVERIFY(QTest::qWaitFor([&] { return PresentedFrames(View) >= 3; }, 10000));
+
+    QWidget Cover;
+    QDBusConnection Session = QDBusConnection::connectToBus(SessionBus->Address, "saver");
+    const auto Saver = [&](bool Active) {
+        QDBusMessage Changed = QDBusMessage::createSignal(
+            QStringLiteral("/org/freedesktop/ScreenSaver"),
+            QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"));
+        Changed << Active;
+        QVERIFY(Session.send(Changed));
+    };
+    if (How == "cover") {
+        // Above every window and the window manager's frames, a margin wider all round.
+        Cover.setWindowFlags(Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
+        Cover.setGeometry(Form->frameGeometry().adjusted(-20, -20, 20, 20));
+        Cover.show();
+    } else if (How == "xset") {
+        ForceServerSaver(ScreenSaverActive);
+    } else {
+        Saver(true);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(Form->OpenGLControl->Unseen(), 10000);
+    const long Hidden = PresentedFrames(View);
+    // However long it stays unseen, and whatever else turns the loop.
+    QTest::qWait(1000);
+    QCOMPARE(PresentedFrames(View), Hidden);
+    ALint State = 0;
+    alGetSourcei(Form->Sound.SoundSource, AL_SOURCE_STATE, &State);
+    QCOMPARE(State, AL_PLAYING);
+
+    if (How == "cover")
+        Cover.hide();
+    else if (How == "xset")
+        ForceServerSaver(ScreenSaverReset);
+    else
+        Saver(false);
+    QVERIFY(QTest::qWaitFor([&] { return PresentedFrames(View) >= Hidden + 3; }, 10000));
+    QVERIFY(!Form->OpenGLControl->Unseen());
+}
+
+void TestUnseen::framesCappedWhilePowerIsShort_data() {
+    QTest::addColumn<QString>("Service");
+    QTest::addColumn<QString>("Path");
+    QTest::addColumn<QString>("Property");
+    QTest::addColumn<QVariant>("Mains");
+    QTest::addColumn<QVariant>("Short");
+    QTest::addColumn<bool>("AtStart");
+    QTest::addColumn<int>("MaxFps");
+    QTest::addColumn<int>("Cap");
+    const QVariant Mains = false, Battery = true;
+    const QVariant Balanced = QStringLiteral("balanced"), Saver = QStringLiteral("power-saver");
+    QTest::newRow("battery") << "org.freedesktop.UPower"
+                             << "/org/freedesktop/UPower"
+                             << "OnBattery" << Mains << Battery << false << 0 << 30;
+    QTest::newRow("battery from the start") << "org.freedesktop.UPower"
+                                            << "/org/freedesktop/UPower"
+                                            << "OnBattery" << Mains << Battery << true << 0 << 30;
+    QTest::newRow("battery, --max-fps 10") << "org.freedesktop.UPower"
+                                           << "/org/freedesktop/UPower"
+                                           << "OnBattery" << Mains << Battery << false << 10 << 10;
+    QTest::newRow("power-saver profile")
+        << "net.hadess.PowerProfiles"
+        << "/net/hadess/PowerProfiles"
+        << "ActiveProfile" << Balanced << Saver << false << 0 << 30;
+    QTest::newRow("power-saver profile, UPower's name")
+        << "org.freedesktop.UPower.PowerProfiles"
+        << "/org/freedesktop/UPower/PowerProfiles"
+        << "ActiveProfile" << Balanced << Saver << false << 0 << 30;
+}
+
+void TestUnseen::framesCappedWhilePowerIsShort() {
+    QFETCH(QString, Service);
+    QFETCH(QString, Path);
+    QFETCH(QString, Property);
+    QFETCH(QVariant, Mains);
+    QFETCH(QVariant, Short);
+    QFETCH(bool, AtStart);
+    QFETCH(int, MaxFps);
+    QFETCH(int, Cap);
+    TStandIn Power(SystemBus->Address, QTest::currentDataTag(), Service, Path, Service, Property,
+                   AtStart ? Short : Mains);
+    TCommandLine Options;
+    Options.Renderer = TCommandLine::TRenderer::GL;
+    if (MaxFps)
+        Options.MaxFps = MaxFps;
+    TShownForm Form(true, Options);
+    const unsigned long View = Form->OpenGLControl->winId();
+    if (!AtStart)
+        Power.Set(Short);
+    QTRY_VERIFY_WITH_TIMEOUT(Form->OpenGLControl->SavingFps == 30, 10000);
+    const long Before = PresentedFrames(View);
+    QElapsedTimer Clock;
+    Clock.start();
+    QTest::qWait(2000);
+    const long Frames = PresentedFrames(View) - Before;
+    const double Seconds = Clock.nsecsElapsed() / 1e9;
+    // An upper bound only: a busy machine may draw fewer.
+    QVERIFY2(Frames <= Cap * Seconds + 2, qPrintable(QString::number(Frames)));
+    QVERIFY(Frames >= 1);
+    ALint State = 0;
+    alGetSourcei(Form->Sound.SoundSource, AL_SOURCE_STATE, &State);
+    QCOMPARE(State, AL_PLAYING);
+    Power.Set(Mains);
+    QTRY_VERIFY_WITH_TIMEOUT(Form->OpenGLControl->SavingFps == 0, 10000);
+}
+
+int main(int Argc, char** Argv) {
+    // The buses the program finds, before anything asks for them.
+    QTemporaryDir Dir;
+    TPrivateBus Session, System;
+    Session.Start(Dir.filePath("session"));
+    System.Start(Dir.filePath("system"));
+    SessionBus = &Session;
+    SystemBus = &System;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", Session.Address.toLocal8Bit());
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", System.Address.toLocal8Bit());
+    QApplication Application(Argc, Argv);
+    TestUnseen Test;
+    return QTest::qExec(&Test, Argc, Argv);
+}
+
+#include "tst_unseen.moc"
