@@ -128,6 +128,13 @@ public:
     class QTimer* DisplayAwakeTimer = nullptr;
     class TWindowCover* WindowCover = nullptr;
 
+    // Media controls on the session bus; none in screensaver mode.
+    void InitMediaControls();
+    // Once the remembered settings are in, so the bus never sees the design's.
+    void RegisterMediaControls();
+    void UpdateMediaControls();
+    class TMediaPlayer* MediaPlayer = nullptr;
+
     // Presenting the picture without OpenGL.
     // The part of the texture the quad shows, from its bottom up.
     static constexpr float TopT = 0.7f;

@@ -73,6 +73,7 @@ void TFormSettings::FormCreate(QObject*) {
     LoadSound(Sound);
     InitSleepTimer();
     InitDisplayAwake();
+    InitMediaControls();
     TIdleHook::Instance().AddHandler(
         this, [this](QObject* Sender, bool& Done) { AppIdle(Sender, Done); }, true);
     // The whole program going to the background silences the fire too, not
@@ -91,6 +92,7 @@ void TFormSettings::FormShow(QObject*) {
         if (Item->isChecked() && Item->actionGroup() && Item->actionGroup()->isExclusive())
             SetColor(Item->property("Tag").toInt());
     ApplyVolume();
+    RegisterMediaControls();
 }
 
 void TFormSettings::FormDestroy(QObject*) {
