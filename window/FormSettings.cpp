@@ -40,6 +40,7 @@ TFormSettings::TFormSettings(const TCommandLine& Options, QWidget* Parent)
     BindHandlers();
     FormCreate(this);
     IniPropStorage->Restore();
+    ApplyTimerActionOption();
 }
 
 TFormSettings::~TFormSettings() {
@@ -125,8 +126,10 @@ void TFormSettings::showEvent(QShowEvent* Event) {
 
 void TFormSettings::closeEvent(QCloseEvent* Event) {
     // A screensaver shows the user's fire but never changes their settings.
-    if (!LaunchOptions.ScreenSaver())
+    if (!LaunchOptions.ScreenSaver()) {
+        KeepSavedTimerAction();
         IniPropStorage->Save();
+    }
     QMainWindow::closeEvent(Event);
 }
 
