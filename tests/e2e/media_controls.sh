@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program as a media player, driven from outside as a sound menu or
 # playerctl does, with gdbus on a private session bus; and with no session
-# bus at all, the program as ever.
+# bus at all, the program as ever; without a sound device, Stopped.
 source "$(dirname "$0")/lib.sh"
 NAME=org.mpris.MediaPlayer2.emberlyn
 OBJECT=/org/mpris/MediaPlayer2
@@ -49,3 +49,14 @@ finish 0
 [ "$(key MenuMute_Checked)" = 1 ] || fail "PlayPause did not mute: $(cat "$HOME/.emberlyn")"
 [ "$(key TrackBarSoundVolume_Position)" = 50 ] || fail "volume not saved: $(cat "$HOME/.emberlyn")"
 wait_for "! registered"
+
+# Without a sound device: stopped, whatever is asked; Mute still follows.
+ALSOFT_DRIVERS=no-such-driver start
+wait_for registered
+[ "$(get org.mpris.MediaPlayer2.Player PlaybackStatus)" = "(<'Stopped'>,)" ] ||
+  fail "status without a device: $(get org.mpris.MediaPlayer2.Player PlaybackStatus)"
+call org.mpris.MediaPlayer2.Player.Play >/dev/null
+[ "$(get org.mpris.MediaPlayer2.Player PlaybackStatus)" = "(<'Stopped'>,)" ] || fail "played without a device"
+keys ctrl+q
+finish 0
+[ "$(key MenuMute_Checked)" = 0 ] || fail "Play without a device did not unmute"
