@@ -11,7 +11,9 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -108,6 +110,7 @@ private slots:
     void cleanupTestCase();
     void identityAndFixedProperties_data();
     void identityAndFixedProperties();
+    void metadata_data();
     void metadata();
     void playbackFollowsMute_data();
     void playbackFollowsMute();
@@ -182,9 +185,27 @@ void TestMpris::identityAndFixedProperties() {
     QCOMPARE(Get(Interface, Property), Value);
 }
 
+void TestMpris::metadata_data() {
+    QTest::addColumn<bool>("Installed");
+    QTest::newRow("icon installed") << true;
+    QTest::newRow("no icon") << false;
+}
+
 void TestMpris::metadata() {
+    QFETCH(bool, Installed);
+    // The data directories a desktop looks for icons in.
+    QTemporaryDir Data;
+    const QString Icon = Data.filePath("icons/hicolor/256x256/apps/org.example.Emberlyn.png");
+    if (Installed) {
+        QVERIFY(QDir().mkpath(QFileInfo(Icon).path()));
+        QImage Picture(256, 256, QImage::Format_RGB32);
+        Picture.fill(Qt::red);
+        QVERIFY(Picture.save(Icon));
+    }
+    qputenv("XDG_DATA_DIRS", Data.path().toLocal8Bit());
     TShownForm Form;
     Open(Form);
+    qunsetenv("XDG_DATA_DIRS");
     const QVariant Raw = Get(Player, "Metadata");
     QVERIFY2(Raw.canConvert<QDBusArgument>(), qPrintable(Raw.toString()));
     const auto Map = qdbus_cast<QVariantMap>(Raw.value<QDBusArgument>());
@@ -193,11 +214,11 @@ void TestMpris::metadata() {
     const QVariant TrackId = Map.value("mpris:trackid");
     QCOMPARE(TrackId.metaType(), QMetaType::fromType<QDBusObjectPath>());
     QVERIFY(!TrackId.value<QDBusObjectPath>().path().startsWith("/org/mpris"));
-    // The installed application icon.
-    const QUrl Art(Map.value("mpris:artUrl").toString());
-    QCOMPARE(Art.scheme(), QString("file"));
-    QVERIFY2(Art.path().endsWith("/share/icons/hicolor/256x256/apps/org.example.Emberlyn.png"),
-             qPrintable(Art.toString()));
+    // The installed application icon, or none rather than a picture that is not there.
+    if (Installed)
+        QCOMPARE(Map.value("mpris:artUrl"), QVariant(QUrl::fromLocalFile(Icon).toString()));
+    else
+        QVERIFY(!Map.contains("mpris:artUrl"));
 }
 
 void TestMpris::playbackFollowsMute_data() {

@@ -5,7 +5,9 @@
 #include "MediaPlayer.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QSignalBlocker>
+#include <QStandardPaths>
 #include <QUrl>
 #include <cmath>
 
@@ -13,17 +15,29 @@ namespace {
 
 const QString BusName = QStringLiteral("org.mpris.MediaPlayer2.emberlyn");
 
+// The installed icon as a desktop finds it: beside the program first, which
+// holds wherever the package was installed, then in the data directories.
+// None where it is not installed at all.
+QString IconUrl() {
+    const QString Icon = QStringLiteral("/icons/hicolor/256x256/apps/org.example.Emberlyn.png");
+    QStringList Places{QCoreApplication::applicationDirPath() + QStringLiteral("/../share")};
+    Places += QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    for (const QString& Place : Places)
+        if (const QFileInfo File(Place + Icon); File.isFile())
+            return QUrl::fromLocalFile(File.canonicalFilePath()).toString();
+    return {};
+}
+
 } // namespace
 
 void TFormSettings::InitMediaControls() {
     // A screensaver's fire is no player the user controls.
     if (LaunchOptions.ScreenSaver())
         return;
-    MediaPlayer =
-        new TMediaPlayer({QStringLiteral("Emberlyn"), QStringLiteral("org.example.Emberlyn"),
-                          QStringLiteral("Fire"), QStringLiteral("/org/example/Emberlyn/Fire"),
-                          QUrl::fromLocalFile(QStringLiteral(EMBERLYN_ICON_FILE)).toString()},
-                         this);
+    MediaPlayer = new TMediaPlayer({QStringLiteral("Emberlyn"),
+                                    QStringLiteral("org.example.Emberlyn"), QStringLiteral("Fire"),
+                                    QStringLiteral("/org/example/Emberlyn/Fire"), IconUrl()},
+                                   this);
     MediaPlayer->OnPlay = [this](bool Playing) {
         MenuMute->setChecked(!Playing);
         // An inactive window stays silent, as it would after the menu's Mute.
