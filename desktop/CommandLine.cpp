@@ -23,7 +23,10 @@ const TOptionText Options[] = {
     {{"h", "help"}, {}, "Show this help and exit."},
     {{"version"}, {}, "Show the version and exit."},
     {{"full-screen"}, {}, "Start in full screen."},
-    {{"timer"}, "MINUTES", "Let the fire burn down and quit after MINUTES (up to 1440)."},
+    {{"timer"}, "MINUTES", "Let the fire burn down after MINUTES (up to 1440), then quit."},
+    {{"timer-action"},
+     "ACTION",
+     "Once the timer's fire is out: quit, or suspend the computer and quit."},
     {{"max-fps"}, "N", "Draw at most N frames per second (1 to 1000)."},
     {{"renderer"}, "NAME", "Draw with auto, gl or software (default auto)."},
     {{"root"}, {}, "Screensaver: draw into $XSCREENSAVER_WINDOW or the root window."},
@@ -123,6 +126,14 @@ std::optional<TCommandLine::TRenderer> ParseRenderer(const QString& Text) {
     return std::nullopt;
 }
 
+std::optional<TCommandLine::TTimerAction> ParseTimerAction(const QString& Text) {
+    if (Text == "quit")
+        return TCommandLine::TTimerAction::Quit;
+    if (Text == "suspend")
+        return TCommandLine::TTimerAction::Suspend;
+    return std::nullopt;
+}
+
 // Every value of an option given more than once is checked, so a wrong one
 // is never hidden behind a later one; the last one counts. The wrong one,
 // if any.
@@ -199,6 +210,8 @@ TParsedCommandLine ParseCommandLine(const QStringList& Arguments) {
     if (const auto Bad = TakeEach(Parser.values("timer"), O.TimerMinutes, ParseMinutes))
         return Fail(
             QStringLiteral("--timer '%1': give minutes above 0 and at most 1440").arg(*Bad));
+    if (const auto Bad = TakeEach(Parser.values("timer-action"), O.TimerAction, ParseTimerAction))
+        return Fail(QStringLiteral("--timer-action '%1': give quit or suspend").arg(*Bad));
     if (const auto Bad = TakeEach(Parser.values("max-fps"), O.MaxFps, ParseFps))
         return Fail(QStringLiteral("--max-fps '%1': give a whole number from 1 to 1000").arg(*Bad));
     if (const auto Bad = TakeEach(Parser.values("window-id"), O.WindowId, ParseWindowId))

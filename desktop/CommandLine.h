@@ -7,10 +7,13 @@
 // What the command line asks of this run. None of it is ever saved.
 struct TCommandLine {
     enum class TRenderer { Auto, GL, Software };
+    enum class TTimerAction { Quit, Suspend };
 
     bool FullScreen = false;
     // Minutes until the fire burns down by itself.
     std::optional<double> TimerMinutes;
+    // What happens once the timer's fire is out; none: as the menu says.
+    std::optional<TTimerAction> TimerAction;
     std::optional<int> MaxFps;
     // Screensaver mode: draw into a window handed over by the saver.
     bool Root = false;

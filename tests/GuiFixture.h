@@ -22,7 +22,8 @@ inline const QByteArray FirstRun = "[TApplication.FormSettings]\n"
                                    "TrackBarFlameDecay_Position=2\n"
                                    "TrackBarFlameWidth_Position=100\n"
                                    "TrackBarSoundVolume_Position=100\n"
-                                   "MenuMute_Checked=0\n";
+                                   "MenuMute_Checked=0\n"
+                                   "MenuSleepSuspend_Checked=0\n";
 
 // A main window as the program builds it: the About box beside it, shown,
 // and run until its first frame has been presented.

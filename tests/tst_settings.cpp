@@ -30,7 +30,7 @@ private slots:
     void init();
     void restore_data();
     void restore();
-    void firstRunWritesTheNineLines();
+    void firstRunWritesTheWholeSection();
     void keepsWhatElseTheFileHolds();
     void savesWhatTheUserChose();
     void unreadableFileIsNeverOverwritten();
@@ -115,7 +115,7 @@ void TestSettings::restore() {
     QCOMPARE(SourceGain(*Form), Gain);
 }
 
-void TestSettings::firstRunWritesTheNineLines() {
+void TestSettings::firstRunWritesTheWholeSection() {
     {
         TShownForm Form;
         Form->close();
@@ -155,6 +155,7 @@ void TestSettings::keepsWhatElseTheFileHolds() {
                                 "TrackBarFlameWidth_Position=100\n"
                                 "TrackBarSoundVolume_Position=100\n"
                                 "MenuMute_Checked=0\n"
+                                "MenuSleepSuspend_Checked=0\n"
                                 "\n"
                                 "[After]\n"
                                 "TrackBarFlameDecay_Position=1\n"));

@@ -13,6 +13,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -60,8 +61,51 @@ int LitPixels(WId Window) {
 
 } // namespace
 
+// Nanoseconds on the clock the timer keeps its deadline on.
+std::int64_t BootTimeNs() {
+    timespec Now{};
+    clock_gettime(CLOCK_BOOTTIME, &Now);
+    return std::int64_t(Now.tv_sec) * 1'000'000'000 + Now.tv_nsec;
+}
+
 class TestSleepTimer : public QObject {
     Q_OBJECT
+
+    // A private bus standing in for the system bus, with a stand-in logind on it.
+    QProcess FSystemBus;
+    QTemporaryDir FBusDir;
+    QString FSystemAddress;
+    std::unique_ptr<QProcess> FLogind;
+    QString LogindLog() const { return FBusDir.filePath("logind.log"); }
+    QByteArray LogindCalls() const {
+        QFile File(LogindLog());
+        return File.open(QIODevice::ReadOnly) ? File.readAll().replace("ready\n", "") : "";
+    }
+    void StartLogind(const QStringList& Arguments) {
+        StopLogind();
+        QFile::remove(LogindLog());
+        FLogind = std::make_unique<QProcess>();
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert("DBUS_SESSION_BUS_ADDRESS", FSystemAddress);
+        FLogind->setProcessEnvironment(Env);
+        FLogind->setProcessChannelMode(QProcess::ForwardedChannels);
+        FLogind->start("/usr/bin/python3",
+                       QStringList{QFINDTESTDATA("logind_standin.py"), LogindLog()} + Arguments);
+        QVERIFY(FLogind->waitForStarted());
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QFile File(LogindLog());
+                return File.open(QIODevice::ReadOnly) && File.readAll().contains("ready");
+            },
+            20000));
+    }
+    void StopLogind() {
+        if (!FLogind)
+            return;
+        FLogind->kill();
+        FLogind->waitForFinished();
+        FLogind.reset();
+    }
 
     // Picks an item of the submenu as the menu does.
     static void Pick(QAction* Item) {
@@ -70,6 +114,14 @@ class TestSleepTimer : public QObject {
     }
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void fireOutThenQuitOrSuspend_data();
+    void fireOutThenQuitOrSuspend();
+    void addFifteenMinutesMovesTheDeadline();
+    void deadlinePassedInSuspendEndsAtTheNextTick();
+    void timerActionSavedAsItsOwnKey_data();
+    void timerActionSavedAsItsOwnKey();
     void menuChoices_data();
     void menuChoices();
     void pickingDuringTheBurnDownRelights_data();
@@ -77,6 +129,159 @@ private slots:
     void neverSaved();
     void burnsDownFadesAndQuits();
 };
+
+void TestSleepTimer::initTestCase() {
+    FSystemBus.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1",
+                                     "--address=unix:path=" + FBusDir.filePath("system_bus")});
+    QVERIFY(FSystemBus.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return FSystemBus.canReadLine(); }, 10000));
+    FSystemAddress = QString::fromLocal8Bit(FSystemBus.readLine()).trimmed();
+    // Before anything in the program reaches for the system bus.
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", FSystemAddress.toLocal8Bit());
+}
+
+void TestSleepTimer::cleanupTestCase() {
+    StopLogind();
+    FSystemBus.kill();
+    FSystemBus.waitForFinished();
+}
+
+void TestSleepTimer::fireOutThenQuitOrSuspend_data() {
+    QTest::addColumn<bool>("Suspend");
+    QTest::addColumn<QString>("Logind"); // "here", "refusing" or "absent"
+    QTest::addColumn<QByteArray>("Calls");
+    QTest::newRow("quit") << false << "here" << QByteArray();
+    QTest::newRow("suspend") << true << "here" << QByteArray("suspend False\n");
+    QTest::newRow("suspend refused") << true << "refusing" << QByteArray("refused False\n");
+    QTest::newRow("suspend, no logind") << true << "absent" << QByteArray();
+}
+
+void TestSleepTimer::fireOutThenQuitOrSuspend() {
+    QFETCH(bool, Suspend);
+    QFETCH(QString, Logind);
+    QFETCH(QByteArray, Calls);
+    QTemporaryDir Home;
+    qputenv("HOME", Home.path().toLocal8Bit());
+    if (Logind == "absent") {
+        StopLogind();
+        QFile::remove(LogindLog());
+    } else {
+        StartLogind(Logind == "refusing" ? QStringList{"--refuse"} : QStringList{});
+    }
+    TShownForm Form;
+    Pick(Suspend ? Form->MenuSleepSuspend : Form->MenuSleepQuit);
+    Form->SetSleepTimer(0.002);
+    QVERIFY(QTest::qWaitFor([&] { return Form->Flame->BurningDown(); }, 10000));
+    // The fade as if it had run its course; the fire burns out in its own time.
+    QVERIFY(Form->BurnDownTimer->isActive());
+    Form->BurnDownStartNs -= 60'000'000'000;
+    QVERIFY(QTest::qWaitFor([&] { return !Form->isVisible(); }, 90000));
+    // Asked only once the fire was out and the sound had faded away.
+    QVERIFY(Form->BurntOut);
+    QCOMPARE(Form->FadeGain, 0.0f);
+    QCOMPARE(LogindCalls(), Calls);
+    // Quit as Quit does: the settings saved, with the choice.
+    QFile File(Home.filePath(".tst_sleeptimer"));
+    QVERIFY(File.open(QIODevice::ReadOnly));
+    QVERIFY(
+        File.readAll().contains(QByteArray("MenuSleepSuspend_Checked=") + (Suspend ? "1" : "0")));
+}
+
+void TestSleepTimer::addFifteenMinutesMovesTheDeadline() {
+    TShownForm Form;
+    QVERIFY(!Form->MenuSleepAdd15->isEnabled());
+    Pick(Form->MenuSleep30);
+    QVERIFY(Form->MenuSleepAdd15->isEnabled());
+    const std::int64_t Before = Form->SleepDeadlineNs;
+    Form->GroupBoxSoundVolume->setVisible(true);
+    Pick(Form->MenuSleepAdd15);
+    QCOMPARE(Form->SleepDeadlineNs - Before, std::int64_t(15) * 60'000'000'000);
+    QVERIFY(!Form->GroupBoxSoundVolume->isVisible());
+    QCOMPARE(Form->MenuSleepLeft->text(), "45 minutes left");
+    QVERIFY(Form->MenuSleep30->isChecked());
+    Pick(Form->MenuSleepAdd15);
+    QCOMPARE(Form->MenuSleepLeft->text(), "60 minutes left");
+    // Nothing to add to once the timer is off, or has run out.
+    Pick(Form->MenuSleepOff);
+    QVERIFY(!Form->MenuSleepAdd15->isEnabled());
+    Form->SetSleepTimer(0.002);
+    QVERIFY(Form->MenuSleepAdd15->isEnabled());
+    QVERIFY(QTest::qWaitFor([&] { return Form->Flame->BurningDown(); }, 10000));
+    QVERIFY(!Form->MenuSleepAdd15->isEnabled());
+}
+
+void TestSleepTimer::deadlinePassedInSuspendEndsAtTheNextTick() {
+    TShownForm Form;
+    Pick(Form->MenuSleep60);
+    // On the clock that goes on in suspend.
+    const std::int64_t Left = Form->SleepDeadlineNs - BootTimeNs();
+    QVERIFY(Left > 0 && Left <= std::int64_t(60) * 60'000'000'000);
+    // As after a suspend longer than the time left: the deadline has passed
+    // while Qt's timers stood still.
+    Form->SleepDeadlineNs = BootTimeNs() - 1;
+    QVERIFY(QTest::qWaitFor([&] { return Form->Flame->BurningDown(); }, 20000));
+    QVERIFY(!Form->MenuSleepLeft->isVisible());
+}
+
+void TestSleepTimer::timerActionSavedAsItsOwnKey_data() {
+    QTest::addColumn<QByteArray>("Stored"); // the key's line, or none
+    QTest::addColumn<QString>("Option");    // --timer-action, or none
+    QTest::addColumn<QString>("Picked");    // the menu item picked, or none
+    QTest::addColumn<bool>("Suspend");      // chosen in the run
+    QTest::addColumn<QByteArray>("Saved");
+    QTest::newRow("no key") << QByteArray() << ""
+                            << "" << false << QByteArray("0");
+    QTest::newRow("stored suspend") << QByteArray("MenuSleepSuspend_Checked=1\n") << ""
+                                    << "" << true << QByteArray("1");
+    QTest::newRow("stored quit") << QByteArray("MenuSleepSuspend_Checked=0\n") << ""
+                                 << "" << false << QByteArray("0");
+    QTest::newRow("picked suspend") << QByteArray() << ""
+                                    << "MenuSleepSuspend" << true << QByteArray("1");
+    QTest::newRow("picked quit") << QByteArray("MenuSleepSuspend_Checked=1\n") << ""
+                                 << "MenuSleepQuit" << false << QByteArray("0");
+    // The command line's choice holds for its run only.
+    QTest::newRow("option suspend") << QByteArray() << "suspend"
+                                    << "" << true << QByteArray("0");
+    QTest::newRow("option quit") << QByteArray("MenuSleepSuspend_Checked=1\n") << "quit"
+                                 << "" << false << QByteArray("1");
+    QTest::newRow("option, then picked") << QByteArray() << "suspend"
+                                         << "MenuSleepSuspend" << true << QByteArray("1");
+}
+
+void TestSleepTimer::timerActionSavedAsItsOwnKey() {
+    QFETCH(QByteArray, Stored);
+    QFETCH(QString, Option);
+    QFETCH(QString, Picked);
+    QFETCH(bool, Suspend);
+    QFETCH(QByteArray, Saved);
+    QTemporaryDir Home;
+    qputenv("HOME", Home.path().toLocal8Bit());
+    QFile File(Home.filePath(".tst_sleeptimer"));
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    File.write("[TApplication.FormSettings]\nMenuYellow_Checked=1\n" + Stored);
+    File.close();
+    QStringList Arguments{"emberlyn"};
+    if (!Option.isEmpty())
+        Arguments << "--timer-action" << Option;
+    const TParsedCommandLine Parsed = ParseCommandLine(Arguments);
+    QCOMPARE(Parsed.Action, TParsedCommandLine::TAction::Run);
+    {
+        TShownForm Form(true, Parsed.Options);
+        if (!Picked.isEmpty())
+            Pick(Form->findChild<QAction*>(Picked));
+        QCOMPARE(Form->MenuSleepSuspend->isChecked(), Suspend);
+        QCOMPARE(Form->MenuSleepQuit->isChecked(), !Suspend);
+        Form->MenuQuit->trigger();
+    }
+    QVERIFY(File.open(QIODevice::ReadOnly));
+    const QByteArray Text = File.readAll();
+    QVERIFY2(Text.contains("MenuYellow_Checked=1\n"), Text.constData());
+    QVERIFY2(Text.contains("\nMenuSleepSuspend_Checked=" + Saved + "\n"), Text.constData());
+    File.close();
+    // What the next run without the option starts with.
+    TShownForm Again;
+    QCOMPARE(Again->MenuSleepSuspend->isChecked(), Saved == "1");
+}
 
 void TestSleepTimer::menuChoices_data() {
     QTest::addColumn<QStringList>("Picks");
@@ -110,7 +315,8 @@ void TestSleepTimer::menuChoices() {
     for (QAction* Item : Form->MenuSleepTimer->actions())
         if (Item != Form->MenuSleepLeft)
             Words << QString(Item->text()).remove('&');
-    QCOMPARE(Words, (QStringList{"Off", "15 Minutes", "30 Minutes", "1 Hour", "2 Hours"}));
+    QCOMPARE(Words, (QStringList{"Add 15 Minutes", "", "Off", "15 Minutes", "30 Minutes", "1 Hour",
+                                 "2 Hours", "", "Quit", "Suspend"}));
     QCOMPARE(Form->MenuSleepTimer->actions().value(0), Form->MenuSleepLeft);
 
     Form->GroupBoxFlameWidth->setVisible(true);

@@ -105,6 +105,18 @@ public:
     // Minutes until the burn-down, or 0 for none; a burn-down under way is lit again.
     void SetSleepTimer(double Minutes);
     void SleepTimerExpired();
+    // Looks at the deadline: on every tick, and when the computer wakes.
+    void SleepTimerTick();
+    // Moves a running timer's deadline on; a burn-down under way is left be.
+    void AddSleepMinutes(double Minutes);
+    // Once the fire is out: asks the system to suspend, then quits.
+    void SuspendAndQuit();
+    // --timer-action takes the menu's place for this run; what is saved
+    // stays the user's own choice unless they pick another in the menu.
+    void ApplyTimerActionOption();
+    void KeepSavedTimerAction();
+    bool TimerActionFromCommandLine = false;
+    bool SavedTimerSuspend = false;
     void BurnDownTick();
     void UpdateSleepTimerCaption();
     void InitDisplayAwake();
@@ -116,7 +128,7 @@ public:
     class QTimer* SleepTimer = nullptr;
     class QTimer* SleepCaptionTimer = nullptr;
     class QTimer* BurnDownTimer = nullptr;
-    // Monotonic nanoseconds at which the timer runs out and the burn-down began.
+    // Boot-time nanoseconds at which the timer runs out and the burn-down began.
     std::int64_t SleepDeadlineNs = 0;
     std::int64_t BurnDownStartNs = 0;
     std::int64_t BurnDownLastTickNs = 0;
@@ -133,6 +145,13 @@ public:
     class TWindowCover* ViewCover = nullptr;
     class TScreenBlank* ScreenBlank = nullptr;
     class TPowerSaving* PowerSaving = nullptr;
+
+    // Media controls on the session bus; none in screensaver mode.
+    void InitMediaControls();
+    // Once the remembered settings are in, so the bus never sees the design's.
+    void RegisterMediaControls();
+    void UpdateMediaControls();
+    class TMediaPlayer* MediaPlayer = nullptr;
 
     // Presenting the picture without OpenGL.
     // The part of the texture the quad shows, from its bottom up.

@@ -40,6 +40,7 @@ TFormSettings::TFormSettings(const TCommandLine& Options, QWidget* Parent)
     BindHandlers();
     FormCreate(this);
     IniPropStorage->Restore();
+    ApplyTimerActionOption();
 }
 
 TFormSettings::~TFormSettings() {
@@ -77,6 +78,7 @@ void TFormSettings::FormCreate(QObject*) {
     InitSleepTimer();
     InitDisplayAwake();
     InitFrameSaving();
+    InitMediaControls();
     TIdleHook::Instance().AddHandler(
         this, [this](QObject* Sender, bool& Done) { AppIdle(Sender, Done); }, true);
     // The whole program going to the background silences the fire too, not
@@ -95,6 +97,7 @@ void TFormSettings::FormShow(QObject*) {
         if (Item->isChecked() && Item->actionGroup() && Item->actionGroup()->isExclusive())
             SetColor(Item->property("Tag").toInt());
     ApplyVolume();
+    RegisterMediaControls();
 }
 
 void TFormSettings::FormDestroy(QObject*) {
@@ -127,8 +130,10 @@ void TFormSettings::showEvent(QShowEvent* Event) {
 
 void TFormSettings::closeEvent(QCloseEvent* Event) {
     // A screensaver shows the user's fire but never changes their settings.
-    if (!LaunchOptions.ScreenSaver())
+    if (!LaunchOptions.ScreenSaver()) {
+        KeepSavedTimerAction();
         IniPropStorage->Save();
+    }
     QMainWindow::closeEvent(Event);
 }
 

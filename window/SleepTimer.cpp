@@ -1,9 +1,10 @@
 // The sleep timer: when it runs out the fire burns down, the sound fades
-// away, and the program quits as Quit does.
+// away, and the program quits as Quit does, or suspends the computer first.
 #include "FSettings.h"
 
 #include "FlameClasses.h"
 #include "OpenGLControl.h"
+#include "SystemSuspend.h"
 
 #include <QActionGroup>
 #include <QCoreApplication>
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -18,11 +21,21 @@ constexpr double FadeSeconds = 30.0;
 // Often enough that the fade has no audible steps, whatever the frame rate.
 constexpr int BurnDownTickMs = 20;
 constexpr int CaptionTickMs = 1000;
+constexpr double AddedMinutes = 15;
 
+// The boot-time clock goes on while the computer sleeps: a lid closed with
+// ten minutes left leaves ten minutes of fire once it opens again.
 std::int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    timespec Now{};
+    clock_gettime(CLOCK_BOOTTIME, &Now);
+    return std::int64_t(Now.tv_sec) * 1'000'000'000 + Now.tv_nsec;
+}
+
+// Qt's timers follow the monotonic clock, which stands still in suspend;
+// they only say when to look at the deadline again.
+int MsUntil(std::int64_t DeadlineNs) {
+    const std::int64_t Left = DeadlineNs - NowNs();
+    return int(std::clamp<std::int64_t>((Left + 999'999) / 1'000'000, 1, CaptionTickMs));
 }
 
 } // namespace
@@ -32,10 +45,10 @@ void TFormSettings::InitSleepTimer() {
     SleepTimer->setSingleShot(true);
     // A coarse timer may be minutes late over two hours.
     SleepTimer->setTimerType(Qt::PreciseTimer);
-    connect(SleepTimer, &QTimer::timeout, this, [this] { SleepTimerExpired(); });
+    connect(SleepTimer, &QTimer::timeout, this, [this] { SleepTimerTick(); });
     SleepCaptionTimer = new QTimer(this);
     SleepCaptionTimer->setInterval(CaptionTickMs);
-    connect(SleepCaptionTimer, &QTimer::timeout, this, [this] { UpdateSleepTimerCaption(); });
+    connect(SleepCaptionTimer, &QTimer::timeout, this, [this] { SleepTimerTick(); });
     BurnDownTimer = new QTimer(this);
     BurnDownTimer->setInterval(BurnDownTickMs);
     BurnDownTimer->setTimerType(Qt::PreciseTimer);
@@ -45,6 +58,16 @@ void TFormSettings::InitSleepTimer() {
         connect(Item, &QAction::triggered, this, [this, Item] {
             HidePanels();
             SetSleepTimer(Item->property("Minutes").toDouble());
+        });
+    connect(MenuSleepAdd15, &QAction::triggered, this, [this] {
+        HidePanels();
+        AddSleepMinutes(AddedMinutes);
+    });
+    for (QAction* Item : SleepActionGroup->actions())
+        connect(Item, &QAction::triggered, this, [this] {
+            HidePanels();
+            // The user's own choice, saved from now on.
+            TimerActionFromCommandLine = false;
         });
     if (LaunchOptions.TimerMinutes)
         SetSleepTimer(*LaunchOptions.TimerMinutes);
@@ -71,13 +94,51 @@ void TFormSettings::SetSleepTimer(double Minutes) {
     if (Minutes > 0) {
         const auto Left = std::chrono::milliseconds(std::llround(Minutes * 60000.0));
         SleepDeadlineNs = NowNs() + std::chrono::nanoseconds(Left).count();
-        SleepTimer->start(Left);
+        SleepTimer->start(MsUntil(SleepDeadlineNs));
         SleepCaptionTimer->start();
     } else {
         SleepTimer->stop();
         SleepCaptionTimer->stop();
     }
+    MenuSleepAdd15->setEnabled(SleepTimer->isActive());
     UpdateSleepTimerCaption();
+}
+
+void TFormSettings::AddSleepMinutes(double Minutes) {
+    if (!SleepTimer->isActive())
+        return;
+    SleepDeadlineNs += std::llround(Minutes * 60e9);
+    SleepTimer->start(MsUntil(SleepDeadlineNs));
+    UpdateSleepTimerCaption();
+}
+
+void TFormSettings::SleepTimerTick() {
+    if (!SleepCaptionTimer->isActive())
+        return;
+    if (NowNs() >= SleepDeadlineNs) {
+        SleepTimerExpired();
+        return;
+    }
+    if (!SleepTimer->isActive())
+        SleepTimer->start(MsUntil(SleepDeadlineNs));
+    UpdateSleepTimerCaption();
+}
+
+void TFormSettings::ApplyTimerActionOption() {
+    if (!LaunchOptions.TimerAction)
+        return;
+    SavedTimerSuspend = MenuSleepSuspend->isChecked();
+    TimerActionFromCommandLine = true;
+    (*LaunchOptions.TimerAction == TCommandLine::TTimerAction::Suspend ? MenuSleepSuspend
+                                                                       : MenuSleepQuit)
+        ->setChecked(true);
+}
+
+void TFormSettings::KeepSavedTimerAction() {
+    // The command line chose for this run only.
+    if (TimerActionFromCommandLine)
+        (SavedTimerSuspend ? MenuSleepSuspend : MenuSleepQuit)->setChecked(true);
+    TimerActionFromCommandLine = false;
 }
 
 void TFormSettings::UpdateSleepTimerCaption() {
@@ -92,7 +153,9 @@ void TFormSettings::UpdateSleepTimerCaption() {
 }
 
 void TFormSettings::SleepTimerExpired() {
+    SleepTimer->stop();
     SleepCaptionTimer->stop();
+    MenuSleepAdd15->setEnabled(false);
     UpdateSleepTimerCaption();
     Flame->BurnDown();
     FadeGain = 1.0f;
@@ -120,7 +183,19 @@ void TFormSettings::BurnDownTick() {
         // A screensaver's window was never shown and has nothing to save.
         if (LaunchOptions.ScreenSaver())
             QCoreApplication::exit(0);
+        else if (MenuSleepSuspend->isChecked())
+            SuspendAndQuit();
         else
             close();
     }
+}
+
+void TFormSettings::SuspendAndQuit() {
+    SuspendSystem(this, [this](const QString& Error) {
+        // Refused or not there: the night ends as it would have.
+        if (!Error.isEmpty())
+            std::fprintf(stderr, "emberlyn: could not suspend the computer: %s\n",
+                         Error.toLocal8Bit().constData());
+        close();
+    });
 }

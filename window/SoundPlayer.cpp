@@ -3,6 +3,7 @@
 #include "FSettings.h"
 
 #include "Crackles.h"
+#include "MixerName.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -32,13 +33,18 @@ ALenum BufferFormat(const WaveFormat& Format) {
 } // namespace
 
 void TFormSettings::InitSound() {
-    ALCdevice* Device = alcOpenDevice(nullptr);
-    if (!Device)
-        return;
-    ALCcontext* Context = alcCreateContext(Device, nullptr);
-    if (!Context) {
-        alcCloseDevice(Device);
-        return;
+    ALCcontext* Context = nullptr;
+    {
+        // Read by the sound server's client library as OpenAL connects.
+        const TMixerName Name;
+        ALCdevice* Device = alcOpenDevice(nullptr);
+        if (!Device)
+            return;
+        Context = alcCreateContext(Device, nullptr);
+        if (!Context) {
+            alcCloseDevice(Device);
+            return;
+        }
     }
     alcMakeContextCurrent(Context);
     // Their own generator, seeded afresh each run: the flame's sequence stays as it is.

@@ -18,7 +18,8 @@ for display in unset empty; do
     run "$help" >"$WORK/out" 2>"$WORK/err" || code=$?
     [ "$code" = 0 ] || fail "$help exit code $code"
     [ ! -s "$WORK/err" ] || fail "$help wrote to stderr: $(cat "$WORK/err")"
-    for option in '-h, --help' --version --full-screen '--timer MINUTES' '--max-fps N' \
+    for option in '-h, --help' --version --full-screen '--timer MINUTES' '--timer-action ACTION' \
+      '--max-fps N' \
       '--renderer NAME' --root '--window-id ID' --sound; do
       [ "$(grep -c -- "^  $option  " "$WORK/out")" = 1 ] || fail "$help lists '$option' not once"
     done
@@ -103,6 +104,10 @@ done <<'TABLE'
 --timer 100000|100000
 --timer ten|ten
 --timer nan|nan
+--timer-action|timer-action
+--timer-action hibernate|hibernate
+--timer-action Quit|Quit
+--timer-action suspend --timer-action off|off
 --max-fps|max-fps
 --max-fps 0|0
 --max-fps 1001|1001

@@ -1,0 +1,87 @@
+// The fire's sound as a media player of the desktop: the sound menu, media
+// keys and playerctl mute it, set its volume, raise and quit the window.
+#include "FSettings.h"
+
+#include "MediaPlayer.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QSignalBlocker>
+#include <QStandardPaths>
+#include <QUrl>
+#include <cmath>
+
+namespace {
+
+const QString BusName = QStringLiteral("org.mpris.MediaPlayer2.emberlyn");
+
+// The installed icon as a desktop finds it: beside the program first, which
+// holds wherever the package was installed, then in the data directories.
+// None where it is not installed at all.
+QString IconUrl() {
+    const QString Icon = QStringLiteral("/icons/hicolor/256x256/apps/org.example.Emberlyn.png");
+    QStringList Places{QCoreApplication::applicationDirPath() + QStringLiteral("/../share")};
+    Places += QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    for (const QString& Place : Places)
+        if (const QFileInfo File(Place + Icon); File.isFile())
+            return QUrl::fromLocalFile(File.canonicalFilePath()).toString();
+    return {};
+}
+
+} // namespace
+
+void TFormSettings::InitMediaControls() {
+    // A screensaver's fire is no player the user controls.
+    if (LaunchOptions.ScreenSaver())
+        return;
+    MediaPlayer = new TMediaPlayer({QStringLiteral("Emberlyn"),
+                                    QStringLiteral("org.example.Emberlyn"), QStringLiteral("Fire"),
+                                    QStringLiteral("/org/example/Emberlyn/Fire"), IconUrl()},
+                                   this);
+    MediaPlayer->OnPlay = [this](bool Playing) {
+        MenuMute->setChecked(!Playing);
+        // An inactive window stays silent, as it would after the menu's Mute.
+        if (isActiveWindow())
+            ApplyVolume();
+    };
+    MediaPlayer->OnVolume = [this](double Volume) {
+        {
+            // The slider's own handler would make an inactive window heard.
+            const QSignalBlocker Blocker(TrackBarSoundVolume);
+            TrackBarSoundVolume->setValue(static_cast<int>(std::lround(Volume * 100.0)));
+        }
+        if (isActiveWindow())
+            ApplyVolume();
+        UpdateMediaControls();
+    };
+    MediaPlayer->OnRaise = [this] {
+        // Back as it was minimized: full screen stays full screen.
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        show();
+        raise();
+        activateWindow();
+    };
+    MediaPlayer->OnQuit = [this] {
+        // As Ctrl+Q, also past an open dialog.
+        if (QWidget* Modal = QApplication::activeModalWidget())
+            Modal->close();
+        MenuQuit->trigger();
+    };
+    connect(MenuMute, &QAction::toggled, this, [this] { UpdateMediaControls(); });
+    connect(TrackBarSoundVolume, &QSlider::valueChanged, this, [this] { UpdateMediaControls(); });
+    UpdateMediaControls();
+}
+
+void TFormSettings::RegisterMediaControls() {
+    if (MediaPlayer)
+        MediaPlayer->Register(BusName);
+}
+
+void TFormSettings::UpdateMediaControls() {
+    if (!MediaPlayer)
+        return;
+    MediaPlayer->SetVolume(static_cast<double>(TrackBarSoundVolume->value()) / 100.0);
+    MediaPlayer->SetStatus(!Sound.SoundSource      ? TMediaPlayer::TStatus::Stopped
+                           : MenuMute->isChecked() ? TMediaPlayer::TStatus::Paused
+                                                   : TMediaPlayer::TStatus::Playing);
+}
