@@ -40,13 +40,17 @@ burns_on() {
   done
 }
 
-# Nothing of the fire on an output: dark all over.
-dark_on() {
-  local file w h
+# Nothing of the fire on an output: its lower part is as green as it is red (sway's grey).
+no_fire_on() {
+  local file w h part r g
   read -r _ _ w h < <(output_geometry "$1")
-  file=$SHOTS/$1-dark.ppm
+  file=$SHOTS/$1-none.ppm
   as_user grim -t ppm -o "$1" - >"$file" || return 1
-  awk -v v="$(brightest "$file" "${w}x${h}+0+0")" 'BEGIN { exit !(v < 0.02) }'
+  part="$((w - 20))x$((h / 3))+10+$((h / 2))"
+  r=$(mean "$file" "$part" red)
+  g=$(mean "$file" "$part" green)
+  echo "$1: red $r, green $g" >"$WORK/fire.txt"
+  awk -v r="$r" -v g="$g" 'BEGIN { exit !(r - g < 0.02) }'
 }
 
 # Green over red across the fire-coloured lower part of an output: the colour's hue.
@@ -157,12 +161,29 @@ kill -TERM "$PID"
 finish 0
 cmp -s "$settings" "$WORK/settings.before" || fail "the settings file changed"
 
-# One output asked for: the other stays dark.
-start_background --output "$SECOND"
+# One output asked for, at most 10 frames a second, burning down after three seconds: the
+# other output has no fire, and the program ends by itself once the fire is out.
+start_background --output "$SECOND" --max-fps 10 --timer 0.05
 wait_burns "$SECOND"
-dark_on HEADLESS-1 || fail "HEADLESS-1 is not dark with --output $SECOND"
+no_fire_on HEADLESS-1 || fail "HEADLESS-1 burns with --output $SECOND"
 [ "$(attached | wc -l)" = 1 ] || fail "surfaces drawn: $(attached)"
+f0=$(attached | awk '{ print $2 }')
+t0=$(now)
+sleep 2
+f1=$(attached | awk '{ print $2 }')
+t1=$(now)
+echo "--max-fps 10: $((f1 - f0)) frames in $(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }') s"
+# A busy machine draws fewer, never more: the upper bound cannot fail by chance.
+awk -v n="$((f1 - f0))" -v a="$t0" -v b="$t1" 'BEGIN { exit !(n >= 3 && n <= 10 * (b - a) * 1.1 + 2) }' ||
+  fail "--max-fps 10: $((f1 - f0)) frames"
+# The burn-down's fade takes half a minute.
+wait_for '! kill -0 $PID 2>/dev/null' 120
+finish 0
+cmp -s "$settings" "$WORK/settings.before" || fail "the settings file changed"
+
 # The compositor going away ends it as well.
+start_background
+wait_burns HEADLESS-1
 kill "$SWAY_PID"
 wait "$SWAY_PID" 2>/dev/null || true
 SWAY_PID=
