@@ -530,6 +530,13 @@ int TBackground::Lost() {
 }
 
 int TBackground::Run() {
+    // Taken from the first moment, so that a session ending while the
+    // background starts still ends it with exit 0.
+    sigset_t Ending;
+    sigemptyset(&Ending);
+    sigaddset(&Ending, SIGTERM);
+    sigaddset(&Ending, SIGINT);
+    sigprocmask(SIG_BLOCK, &Ending, nullptr);
     FDisplay = wl_display_connect(nullptr);
     if (!FDisplay) {
         std::fprintf(stderr, "emberlyn: cannot connect to the Wayland display\n");
@@ -571,11 +578,6 @@ int TBackground::Run() {
         FFramePeriod = std::chrono::duration_cast<TClock::duration>(
             std::chrono::duration<double>(1.0 / FOptions.MaxFps));
 
-    sigset_t Ending;
-    sigemptyset(&Ending);
-    sigaddset(&Ending, SIGTERM);
-    sigaddset(&Ending, SIGINT);
-    sigprocmask(SIG_BLOCK, &Ending, nullptr);
     FSignals = signalfd(-1, &Ending, SFD_CLOEXEC | SFD_NONBLOCK);
     FFrameTimer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
     FSleepTimer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
