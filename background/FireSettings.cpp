@@ -3,6 +3,7 @@
 #include "FlameClasses.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -15,23 +16,81 @@ namespace {
 
 constexpr std::string_view Section = "TApplication.FormSettings";
 
-bool IsBlank(char C) {
-    return C == ' ' || C == '\t' || C == '\v' || C == '\f' || C == '\r' || C == '\n';
+// The text is UTF-8, as the window reads it; a malformed sequence is one
+// U+FFFD, and leaves the bytes after it to the next.
+struct TCodePoint {
+    char32_t Value;
+    std::size_t Size;
+};
+
+TCodePoint Decode(std::string_view Text) {
+    const auto Lead = static_cast<unsigned char>(Text[0]);
+    if (Lead < 0x80)
+        return {Lead, 1};
+    const std::size_t Size = Lead >= 0xF0 ? 4 : Lead >= 0xE0 ? 3 : Lead >= 0xC0 ? 2 : 0;
+    char32_t Value = Lead & (Size == 4 ? 0x07 : Size == 3 ? 0x0F : 0x1F);
+    std::size_t I = 1;
+    for (; Size > 0 && I < Size && I < Text.size(); ++I) {
+        const auto Next = static_cast<unsigned char>(Text[I]);
+        if ((Next & 0xC0) != 0x80)
+            break;
+        Value = Value << 6 | (Next & 0x3F);
+    }
+    constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (Size == 0 || Lead > 0xF4 || I < Size || Value < Least[Size] || Value > 0x10FFFF ||
+        (Value >= 0xD800 && Value <= 0xDFFF))
+        return {0xFFFD, std::max<std::size_t>(I, 1)};
+    return {Value, Size};
+}
+
+// The last code point of a text, decoded as from its start.
+TCodePoint DecodeLast(std::string_view Text) {
+    std::size_t Start = Text.size() - 1;
+    while (Start > 0 && Text.size() - Start < 4 &&
+           (static_cast<unsigned char>(Text[Start]) & 0xC0) == 0x80)
+        --Start;
+    const TCodePoint Last = Decode(Text.substr(Start));
+    return Start + Last.Size == Text.size() ? Last : TCodePoint{0xFFFD, 1};
+}
+
+// The blanks the window trims: Unicode's separators and the ASCII controls
+// that space text.
+bool IsBlank(char32_t C) {
+    return C == ' ' || (C >= '\t' && C <= '\r') || C == 0x85 || C == 0xA0 || C == 0x1680 ||
+           (C >= 0x2000 && C <= 0x200A) || C == 0x2028 || C == 0x2029 || C == 0x202F ||
+           C == 0x205F || C == 0x3000;
 }
 
 std::string_view Trimmed(std::string_view Text) {
-    while (!Text.empty() && IsBlank(Text.front()))
-        Text.remove_prefix(1);
-    while (!Text.empty() && IsBlank(Text.back()))
-        Text.remove_suffix(1);
+    while (!Text.empty()) {
+        const TCodePoint First = Decode(Text);
+        if (!IsBlank(First.Value))
+            break;
+        Text.remove_prefix(First.Size);
+    }
+    while (!Text.empty()) {
+        const TCodePoint Last = DecodeLast(Text);
+        if (!IsBlank(Last.Value))
+            break;
+        Text.remove_suffix(Last.Size);
+    }
     return Text;
 }
 
-bool Same(std::string_view A, std::string_view B) {
-    return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](char X, char Y) {
-        const auto Lower = [](char C) { return C >= 'A' && C <= 'Z' ? char(C - 'A' + 'a') : C; };
-        return Lower(X) == Lower(Y);
-    });
+// A text against an ASCII name, without regard to case as Unicode folds
+// it: the Kelvin sign is a k, the long s an s.
+bool Same(std::string_view Text, std::string_view Name) {
+    const auto Lower = [](char32_t C) { return C >= 'A' && C <= 'Z' ? C - 'A' + 'a' : C; };
+    for (const char N : Name) {
+        if (Text.empty())
+            return false;
+        const TCodePoint C = Decode(Text);
+        const char32_t Folded = C.Value == 0x212A ? U'k' : C.Value == 0x17F ? U's' : Lower(C.Value);
+        if (Folded != Lower(static_cast<unsigned char>(N)))
+            return false;
+        Text.remove_prefix(C.Size);
+    }
+    return Text.empty();
 }
 
 // The name of a "[Section]" line.
@@ -44,8 +103,11 @@ std::optional<std::string_view> HeaderName(std::string_view Line) {
 
 // A whole decimal number, optionally signed, with blanks around it; else 0.
 int ToInteger(std::string_view Text) {
-    const std::string Digits(Trimmed(Text));
-    if (Digits.empty() || IsBlank(Digits.front()))
+    // The window's reading ends at a NUL, as C strings do.
+    const std::string Digits(Trimmed(Text.substr(0, Text.find('\0'))));
+    // Neither blanks nor anything else before the sign or the digits.
+    if (Digits.empty() || !(std::isdigit(static_cast<unsigned char>(Digits[0])) ||
+                            Digits[0] == '+' || Digits[0] == '-'))
         return 0;
     errno = 0;
     char* End = nullptr;

@@ -65,6 +65,15 @@ void TestBackgroundSettings::readAsTheWindowDoes_data() {
                       "MenuOrange_Checked=1\nMenuOrange_Checked=0\nTrackBarFlameWidth_Position=80\n"
                       "[TApplication.FormSettings]\nTrackBarFlameWidth_Position=55\n"
                       "MenuYellow_Checked=1\n");
+    // Held with its NUL.
+    static const char Unicode[] =
+        "[\xC2\x85TApplication.FormSettings\xE2\x80\xA8]\nTrac\xE2\x84\xAA"
+        "BarFlameWidth_Po\xC5\xBFition=60\xC2\xA0\n"
+        "TrackBarFlameDecay_Position=\xE3\x80\x80"
+        "4\nTrackBarBurningRate_Position=7\0junk\n"
+        "MenuYellow_Checked=\xE2\x80\x89"
+        "1\n";
+    QTest::newRow("Unicode blanks and case, a NUL") << QByteArray(Unicode, sizeof Unicode - 1);
     QTest::newRow("no key, no value, no line break")
         << S + "=1\nMenuYellow_Checked\nMenuOrange_Checked=\nTrackBarFlameDecay_Position=4";
 }
