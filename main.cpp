@@ -1,4 +1,5 @@
 // Emberlyn: a fire burning in a window.
+#include "Background.h"
 #include "CommandLine.h"
 #include "FAbout.h"
 #include "FSettings.h"
@@ -45,6 +46,32 @@ int RunScreenSaver(int Argc, char** Argv, const TCommandLine& Options) {
     return Result;
 }
 
+// The fire as the desktop's background: on Wayland a client of its own,
+// without Qt; on X11 in the root window, as a screensaver draws there.
+int RunAsBackground(int Argc, char** Argv, TCommandLine Options) {
+    if (WaylandSession()) {
+        if (Options.Sound) {
+            std::fputs("emberlyn: --sound: the Wayland background has no sound yet\n", stderr);
+            return 2;
+        }
+        TBackgroundOptions Background;
+        Background.Output = Options.Output.toStdString();
+        Background.MaxFps = Options.MaxFps.value_or(0);
+        Background.TimerMinutes = Options.TimerMinutes.value_or(0.0);
+        return RunBackground(Background);
+    }
+    if (!Options.Output.isEmpty()) {
+        std::fputs("emberlyn: --output names a Wayland output; this is an X11 session\n", stderr);
+        return 2;
+    }
+    // The root window itself, not a saver's window handed over.
+    unsetenv("XSCREENSAVER_WINDOW");
+    Options.Root = true;
+    const int Result = RunScreenSaver(Argc, Argv, Options);
+    std::fflush(nullptr);
+    _exit(Result);
+}
+
 } // namespace
 
 int main(int Argc, char** Argv) {
@@ -66,6 +93,8 @@ int main(int Argc, char** Argv) {
         break;
     }
 
+    if (Parsed.Options.Background)
+        return RunAsBackground(Argc, Argv, Parsed.Options);
     if (Parsed.Options.ScreenSaver()) {
         const int Result = RunScreenSaver(Argc, Argv, Parsed.Options);
         // The saver waits for the program to end before it shows the desktop

@@ -32,6 +32,8 @@ const TOptionText Options[] = {
     {{"root"}, {}, "Screensaver: draw into $XSCREENSAVER_WINDOW or the root window."},
     {{"window-id"}, "ID", "Screensaver: draw into the X window ID (decimal or 0x-hex)."},
     {{"sound"}, {}, "Screensaver: play the fire sound at the saved volume."},
+    {{"background"}, {}, "Draw the fire as the desktop's background, on Wayland on every output."},
+    {{"output"}, "NAME", "Background: draw only on the Wayland output NAME."},
 };
 
 // Words past the last column go on a line of their own, under the first.
@@ -207,6 +209,7 @@ TParsedCommandLine ParseCommandLine(const QStringList& Arguments) {
     O.FullScreen = Parser.isSet("full-screen");
     O.Root = Parser.isSet("root");
     O.Sound = Parser.isSet("sound");
+    O.Background = Parser.isSet("background");
     if (const auto Bad = TakeEach(Parser.values("timer"), O.TimerMinutes, ParseMinutes))
         return Fail(
             QStringLiteral("--timer '%1': give minutes above 0 and at most 1440").arg(*Bad));
@@ -221,5 +224,14 @@ TParsedCommandLine ParseCommandLine(const QStringList& Arguments) {
     if (const auto Bad = TakeEach(Parser.values("renderer"), Renderer, ParseRenderer))
         return Fail(QStringLiteral("--renderer '%1': give auto, gl or software").arg(*Bad));
     O.Renderer = Renderer.value_or(TCommandLine::TRenderer::Auto);
+    for (const QString& Name : Parser.values("output")) {
+        if (Name.trimmed().isEmpty())
+            return Fail(QStringLiteral("--output '%1': give the name of an output").arg(Name));
+        O.Output = Name;
+    }
+    if (!O.Output.isEmpty() && !O.Background)
+        return Fail(QStringLiteral("--output needs --background"));
+    if (O.Background && O.ScreenSaver())
+        return Fail(QStringLiteral("--background cannot be combined with --root or --window-id"));
     return Result;
 }

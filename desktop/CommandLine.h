@@ -20,6 +20,9 @@ struct TCommandLine {
     std::optional<unsigned long> WindowId;
     // In screensaver mode the fire is silent unless asked for.
     bool Sound = false;
+    // The desktop's background; on Wayland on every output or the named one.
+    bool Background = false;
+    QString Output;
     TRenderer Renderer = TRenderer::Auto;
 
     bool ScreenSaver() const { return Root || WindowId.has_value(); }

@@ -12,13 +12,13 @@ bool Set(const char* Name) {
     return Value && *Value;
 }
 
+} // namespace
+
 bool WaylandSession() {
     const char* Type = std::getenv("XDG_SESSION_TYPE");
     return Set("WAYLAND_DISPLAY") || Set("WAYLAND_SOCKET") ||
            (Type && std::strcmp(Type, "wayland") == 0);
 }
-
-} // namespace
 
 bool WaylandAvailable() {
     // A socket handed over works once only: it is left for Qt.

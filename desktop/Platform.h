@@ -8,6 +8,9 @@
 // print when there is nowhere to open, else an empty string.
 std::string ChoosePlatform();
 
+// Whether the session is a Wayland one, by what it tells its programs.
+bool WaylandSession();
+
 // Whether a connection to the display could be made now.
 bool WaylandAvailable();
 bool X11Available();

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "CommandLine.h"
+#include "FireImage.h"
 #include "FireScaler.h"
 #include "ui_FormSettings.h"
 
@@ -155,7 +156,7 @@ public:
 
     // Presenting the picture without OpenGL.
     // The part of the texture the quad shows, from its bottom up.
-    static constexpr float TopT = 0.7f;
+    static constexpr float TopT = FireTopT;
     void RasterPaint(QObject* Sender);
     void StartSoundAfterFirstFrame();
     TFireScaler Scaler{256, 256, TopT};

@@ -19,8 +19,8 @@ for display in unset empty; do
     [ "$code" = 0 ] || fail "$help exit code $code"
     [ ! -s "$WORK/err" ] || fail "$help wrote to stderr: $(cat "$WORK/err")"
     for option in '-h, --help' --version --full-screen '--timer MINUTES' '--timer-action ACTION' \
-      '--max-fps N' \
-      '--renderer NAME' --root '--window-id ID' --sound; do
+      '--max-fps N' '--renderer NAME' --root '--window-id ID' --sound --background \
+      '--output NAME'; do
       [ "$(grep -c -- "^  $option  " "$WORK/out")" = 1 ] || fail "$help lists '$option' not once"
     done
     grep -qE '^Report bugs to: https?://[^ ]+$' "$WORK/out" || fail "$help: no address for bugs"
@@ -135,6 +135,11 @@ done <<'TABLE'
 --window-id junk --window-id 0x10|junk
 --renderer vulkan --renderer gl|vulkan
 --timer=0 --timer 5|'0'
+--output HDMI-A-1|--output
+--output|output
+--background --output|output
+--background --root|--background
+--background --window-id 0x10|--background
 TABLE
 
 # A refused input made no window: none was created between the two marks.

@@ -200,3 +200,21 @@ echo "root ${sw}x$sh: red at the bottom $bottom, at the top $top"
 kill -TERM "$PID"
 ended
 [ ! -e "$SETTINGS" ] || fail "a settings file was written"
+
+# As the desktop's background in an X11 session: the root window as --root draws it, even where
+# the environment names a saver's window, which stays untouched; silent and writing nothing.
+host 300x200
+HOST_OWN=$OWN
+OWN=$(own "$ROOT")
+XSCREENSAVER_WINDOW=$(printf '0x%x' "$HOST") env -u WAYLAND_DISPLAY -u WAYLAND_SOCKET \
+  XDG_SESSION_TYPE=x11 "$PROGRAM" --background >"$WORK/out.log" 2>&1 &
+PID=$!
+wait_for 'placed "$ROOT"'
+xwininfo -id "$VIEW" | grep -q 'Override Redirect State: yes' || fail "the window manager frames the view"
+[ -z "$(OWN=$HOST_OWN children "$HOST")" ] || fail "the background drew into the saver's window"
+close_host
+wait_for 'burning "$ROOT" "$sw" "$sh"'
+echo "background on X11 ${sw}x$sh: red at the bottom $bottom, at the top $top"
+kill -TERM "$PID"
+ended
+[ ! -e "$SETTINGS" ] || fail "a settings file was written"

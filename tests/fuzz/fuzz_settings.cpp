@@ -1,5 +1,7 @@
 // Arbitrary settings texts through the INI model and the restore of the
-// settings form's stored values.
+// settings form's stored values, and through the background's reading of
+// them, which must find what the form restores.
+#include "FireSettings.h"
 #include "IniFile.h"
 #include "IniPropStorage.h"
 
@@ -186,6 +188,18 @@ void CheckRestore(const QByteArray& Text) {
     }
     if (!Ini.Value(Section(), "MenuMute_Checked"))
         Require(!Form->Mute->isChecked(), "Mute changed without a stored value");
+
+    // The colours in the order of their tags.
+    const TFireSettings Read =
+        TFireSettings::FromText(std::string_view(Text.constData(), std::size_t(Text.size())));
+    std::optional<int> Color;
+    for (std::size_t I = 0; I < ColorCount; ++I)
+        if (Form->Colors[I]->isChecked())
+            Color = static_cast<int>(I);
+    Require(Read.Color == Color, "the background reads another colour");
+    Require(Read.BurningRate == Form->Sliders[0]->value(), "the background reads another rate");
+    Require(Read.FlameDecay == Form->Sliders[1]->value(), "the background reads another decay");
+    Require(Read.FlameWidth == Form->Sliders[2]->value(), "the background reads another width");
 
     // What is saved over this text restores the same state.
     const TForm::TState Restored = Form->State();

@@ -1,0 +1,113 @@
+// The background reads the user's settings as the window restores them:
+// each text is restored by a real window and read by the background, and
+// both flames must burn alike. Real files in a temporary home directory.
+#include "FireSettings.h"
+#include "GuiFixture.h"
+#include "IniPropStorage.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+class TestBackgroundSettings : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> FHome;
+
+private slots:
+    void init();
+    void sameFile();
+    void readAsTheWindowDoes_data();
+    void readAsTheWindowDoes();
+};
+
+void TestBackgroundSettings::init() {
+    FHome = std::make_unique<QTemporaryDir>();
+    qputenv("HOME", FHome->path().toLocal8Bit());
+}
+
+void TestBackgroundSettings::sameFile() {
+    QCOMPARE(QString::fromStdString(TFireSettings::DefaultFileName()),
+             TIniPropStorage::DefaultFileName());
+    qputenv("HOME", FHome->path().toLocal8Bit() + "/");
+    QCOMPARE(QString::fromStdString(TFireSettings::DefaultFileName()),
+             TIniPropStorage::DefaultFileName());
+}
+
+void TestBackgroundSettings::readAsTheWindowDoes_data() {
+    QTest::addColumn<QByteArray>("Text");
+    const QByteArray S = "[TApplication.FormSettings]\n";
+    QTest::newRow("no file") << QByteArray("<none>");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("orange, width 75")
+        << S + "MenuOrange_Checked=1\nMenuRed_Checked=0\nTrackBarFlameWidth_Position=75\n";
+    QTest::newRow("orange and red") << S + "MenuOrange_Checked=1\nMenuRed_Checked=1\n";
+    QTest::newRow("red unchecked, yellow") << S + "MenuRed_Checked=0\nMenuYellow_Checked=1\n";
+    QTest::newRow("all three")
+        << S + "MenuOrange_Checked=1\nMenuRed_Checked=1\nMenuYellow_Checked=1\n";
+    QTest::newRow("none checked")
+        << S + "MenuOrange_Checked=0\nMenuRed_Checked=0\nMenuYellow_Checked=0\n";
+    QTest::newRow("yellow then unchecked") << S + "MenuYellow_Checked=0\nMenuOrange_Checked=2\n";
+    QTest::newRow("out of range")
+        << S + "TrackBarBurningRate_Position=-4\nTrackBarFlameDecay_Position=9\n"
+               "TrackBarFlameWidth_Position=0x40\n";
+    QTest::newRow("overflow, signs, blanks")
+        << S + "TrackBarBurningRate_Position= +8 \nTrackBarFlameDecay_Position=99999999999\n"
+               "TrackBarFlameWidth_Position=-\n";
+    QTest::newRow("width 51, rate 10, decay 1")
+        << S + "TrackBarFlameWidth_Position=51\nTrackBarBurningRate_Position=10\n"
+               "TrackBarFlameDecay_Position=1\n";
+    QTest::newRow("case, CRLF, byte order marks, comments") << QByteArray(
+        "\xEF\xBB\xBF\xEF\xBB\xBF; MenuYellow_Checked=1\r\n[ tapplication.formsettings ]\r\n"
+        "# MenuOrange_Checked=1\r\n  menuyellow_checked =  1 \r\n"
+        "  TRACKBARFLAMEWIDTH_POSITION=60\r\n");
+    QTest::newRow("other sections, duplicates")
+        << QByteArray("[Other]\nMenuYellow_Checked=1\n[TApplication.FormSettings]\n"
+                      "MenuOrange_Checked=1\nMenuOrange_Checked=0\nTrackBarFlameWidth_Position=80\n"
+                      "[TApplication.FormSettings]\nTrackBarFlameWidth_Position=55\n"
+                      "MenuYellow_Checked=1\n");
+    // Held with its NUL.
+    static const char Unicode[] =
+        "[\xC2\x85TApplication.FormSettings\xE2\x80\xA8]\nTrac\xE2\x84\xAA"
+        "BarFlameWidth_Po\xC5\xBFition=60\xC2\xA0\n"
+        "TrackBarFlameDecay_Position=\xE3\x80\x80"
+        "4\nTrackBarBurningRate_Position=7\0junk\n"
+        "MenuYellow_Checked=\xE2\x80\x89"
+        "1\n";
+    QTest::newRow("Unicode blanks and case, a NUL") << QByteArray(Unicode, sizeof Unicode - 1);
+    QTest::newRow("no key, no value, no line break")
+        << S + "=1\nMenuYellow_Checked\nMenuOrange_Checked=\nTrackBarFlameDecay_Position=4";
+}
+
+void TestBackgroundSettings::readAsTheWindowDoes() {
+    QFETCH(QByteArray, Text);
+    const QString Path = TIniPropStorage::DefaultFileName();
+    if (Text != "<none>") {
+        QFile File(Path);
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        File.write(Text);
+    }
+
+    TShownForm Window;
+    TFlame2D Background;
+    TFireSettings::FromFile(TFireSettings::DefaultFileName()).ApplyTo(Background);
+    const TFlame2D& Shown = *Window.Form->Flame;
+    QVERIFY(Shown.Palette() == Background.Palette());
+    QCOMPARE(Background.FlameWidth(), Shown.FlameWidth());
+    QCOMPARE(Background.StepsPerSecond(), Shown.StepsPerSecond());
+    QCOMPARE(Background.Decay, Shown.Decay);
+    // The window shows the heat weighed by its alpha over black; so do the
+    // background's opaque pixels.
+    const auto Opaque = OpaquePalette(Background);
+    for (std::size_t I = 0; I < Opaque.size(); I += 41) {
+        const std::uint32_t C = Shown.Palette()[I];
+        const std::uint32_t A = C >> 24;
+        QCOMPARE(Opaque[I] >> 24, 0xFFu);
+        for (int Shift : {0, 8, 16}) {
+            const int Expected = int(((C >> Shift) & 0xFF) * A) / 255;
+            QVERIFY(std::abs(int((Opaque[I] >> Shift) & 0xFF) - Expected) <= 1);
+        }
+    }
+}
+
+QTEST_MAIN(TestBackgroundSettings)
+#include "tst_background_settings.moc"
