@@ -55,11 +55,14 @@ void TestWindow::menuItemsInOrder_data() {
                           << "View"
                           << QStringList{"MenuFullScreen:Full Screen Esc", ":Sleep Timer"};
     // The first item, hidden and disabled, tells the minutes left while a timer runs.
-    QTest::newRow("Sleep Timer") << "MenuSleepTimer"
-                                 << "Sleep Timer"
-                                 << QStringList{"MenuSleepLeft:",         "MenuSleepOff:Off",
-                                                "MenuSleep15:15 Minutes", "MenuSleep30:30 Minutes",
-                                                "MenuSleep60:1 Hour",     "MenuSleep120:2 Hours"};
+    QTest::newRow("Sleep Timer")
+        << "MenuSleepTimer"
+        << "Sleep Timer"
+        << QStringList{
+               "MenuSleepLeft:",     "MenuSleepAdd15:Add 15 Minutes", ":-",
+               "MenuSleepOff:Off",   "MenuSleep15:15 Minutes",        "MenuSleep30:30 Minutes",
+               "MenuSleep60:1 Hour", "MenuSleep120:2 Hours",          ":-",
+               "MenuSleepQuit:Quit", "MenuSleepSuspend:Suspend"};
     QTest::newRow("Flame") << "MenuFlame"
                            << "Flame" << QStringList{"MenuWidth:Width...", "MenuDecay:Decay...",
                                                      "MenuRate:Rate...",   "MenuItem1:-",
