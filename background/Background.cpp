@@ -194,16 +194,16 @@ void OnBufferRelease(void* Data, wl_buffer*) {
 const wl_buffer_listener BufferListener = {OnBufferRelease};
 
 void Arm(int Timer, TClock::duration After, TClock::duration Interval) {
-    const auto Spec = [](TClock::duration D) {
+    const auto ToTimespec = [](TClock::duration D) {
         const auto Ns = std::chrono::duration_cast<std::chrono::nanoseconds>(D).count();
         return timespec{static_cast<time_t>(Ns / 1000000000), static_cast<long>(Ns % 1000000000)};
     };
     itimerspec Value{};
-    Value.it_value = Spec(After);
+    Value.it_value = ToTimespec(After);
     // Zero would disarm it.
     if (Value.it_value.tv_sec == 0 && Value.it_value.tv_nsec == 0)
         Value.it_value.tv_nsec = 1;
-    Value.it_interval = Spec(Interval);
+    Value.it_interval = ToTimespec(Interval);
     timerfd_settime(Timer, 0, &Value, nullptr);
 }
 

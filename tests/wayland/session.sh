@@ -182,6 +182,15 @@ output_geometry() {
   sway_ipc -t get_outputs | jq -r --arg name "${1:-$OUTPUT}" \
     '.[] | select(.name == $name) | .rect | "\(.x) \(.y) \(.width) \(.height)"'
 }
+# A second output, HEADLESS-2, of another size than the first, so that a picture or a window
+# fitted to the wrong output shows.
+second_output() {
+  SECOND=HEADLESS-2
+  sway create_output
+  wait_for '[ -n "$(output_geometry $SECOND)" ]'
+  sway output "$SECOND" mode 1024x768
+  wait_for '[ "$(output_geometry $SECOND | cut -d" " -f3-)" = "1024 768" ]'
+}
 output_field() {
   sway_ipc -t get_outputs | jq -r --arg name "${2:-$OUTPUT}" ".[] | select(.name == \$name) | $1"
 }

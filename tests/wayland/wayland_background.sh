@@ -8,12 +8,7 @@
 # Frames are the buffers attached to the background's surfaces, as WAYLAND_DEBUG logs them.
 source "$(dirname "$0")/session.sh"
 session_start
-SECOND=HEADLESS-2
-sway create_output
-wait_for '[ -n "$(output_geometry $SECOND)" ]'
-# Another size, so that a picture fitted to the wrong output shows.
-sway output "$SECOND" mode 1024x768
-wait_for '[ "$(output_geometry $SECOND | cut -d" " -f3-)" = "1024 768" ]'
+second_output
 
 # Starts the background, which shows no window of its own.
 start_background() {

@@ -5,12 +5,7 @@
 # scale 1.5 the fire still fills the window.
 source "$(dirname "$0")/session.sh"
 session_start
-SECOND=HEADLESS-2
-sway create_output
-wait_for '[ -n "$(output_geometry $SECOND)" ]'
-# Another size, so that full screen on the wrong output cannot pass for the right one.
-sway output "$SECOND" mode 1024x768
-wait_for '[ "$(output_geometry $SECOND | cut -d" " -f3-)" = "1024 768" ]'
+second_output
 read -r OX OY OW OH < <(output_geometry $SECOND)
 
 start --renderer gl
