@@ -117,7 +117,7 @@ private slots:
     void menuAndPanelChangesAreSent();
     void volumeFromTheBus_data();
     void volumeFromTheBus();
-    void inactiveWindowStaysSilent();
+    void inactiveWindowIsPausedUntilPlayRaisesIt();
     void otherMethodsDoNothing_data();
     void otherMethodsDoNothing();
     void raiseBringsTheWindowBack();
@@ -311,26 +311,36 @@ void TestMpris::volumeFromTheBus() {
         File.readAll().contains("TrackBarSoundVolume_Position=" + QByteArray::number(Position)));
 }
 
-void TestMpris::inactiveWindowStaysSilent() {
+void TestMpris::inactiveWindowIsPausedUntilPlayRaisesIt() {
     TShownForm Form;
     Open(Form);
-    Form->MenuMute->setChecked(true);
+    QCOMPARE(Get(Player, "PlaybackStatus"), QVariant("Playing"));
+    FLog.Changes.clear();
     QWidget Other;
     Other.resize(200, 200);
     Other.show();
     Other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&Other));
     QTRY_VERIFY(!Form->isActiveWindow());
+    // Silent behind another window, so not playing, though not muted.
     QCOMPARE(SourceGain(*Form), 0.0f);
-    QCOMPARE(Method(Player, "Play").type(), QDBusMessage::ReplyMessage);
+    QVERIFY(!Form->MenuMute->isChecked());
+    QTRY_COMPARE(FLog.Last(Player + ".PlaybackStatus"), QVariant("Paused"));
+    QCOMPARE(Get(Player, "PlaybackStatus"), QVariant("Paused"));
+    // Volume and Pause change the state, and nothing is heard.
     QCOMPARE(Set("Volume", 0.5).type(), QDBusMessage::ReplyMessage);
-    QCOMPARE(Get(Player, "PlaybackStatus"), QVariant("Playing"));
+    QCOMPARE(Method(Player, "Pause").type(), QDBusMessage::ReplyMessage);
+    QVERIFY(Form->MenuMute->isChecked());
     QCOMPARE(Form->TrackBarSoundVolume->value(), 50);
-    // Heard again with the focus, at what the bus set.
     QCOMPARE(SourceGain(*Form), 0.0f);
-    Form->activateWindow();
+    QVERIFY(!Form->isActiveWindow());
+    // Play brings the window forward, where it is heard at what the bus set.
+    QCOMPARE(Method(Player, "Play").type(), QDBusMessage::ReplyMessage);
+    QVERIFY(!Form->MenuMute->isChecked());
     QVERIFY(QTest::qWaitForWindowActive(Form.Form.get()));
     QTRY_COMPARE(SourceGain(*Form), 0.5f);
+    QTRY_COMPARE(FLog.Last(Player + ".PlaybackStatus"), QVariant("Playing"));
+    QCOMPARE(Get(Player, "PlaybackStatus"), QVariant("Playing"));
 }
 
 void TestMpris::otherMethodsDoNothing_data() {

@@ -153,6 +153,8 @@ public:
     void RegisterMediaControls();
     void UpdateMediaControls();
     class TMediaPlayer* MediaPlayer = nullptr;
+    // Whether the fire's sound was last given a gain above silence.
+    bool SoundHeard = false;
 
     // Presenting the picture without OpenGL.
     // The part of the texture the quad shows, from its bottom up.

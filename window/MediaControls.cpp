@@ -40,9 +40,12 @@ void TFormSettings::InitMediaControls() {
                                    this);
     MediaPlayer->OnPlay = [this](bool Playing) {
         MenuMute->setChecked(!Playing);
-        // An inactive window stays silent, as it would after the menu's Mute.
+        // The fire is heard only from the active window: asked to play, it
+        // comes forward; asked to pause, an inactive window stays silent.
         if (isActiveWindow())
             ApplyVolume();
+        else if (Playing)
+            MediaPlayer->OnRaise();
     };
     MediaPlayer->OnVolume = [this](double Volume) {
         {
@@ -81,7 +84,8 @@ void TFormSettings::UpdateMediaControls() {
     if (!MediaPlayer)
         return;
     MediaPlayer->SetVolume(static_cast<double>(TrackBarSoundVolume->value()) / 100.0);
-    MediaPlayer->SetStatus(!Sound.SoundSource      ? TMediaPlayer::TStatus::Stopped
-                           : MenuMute->isChecked() ? TMediaPlayer::TStatus::Paused
-                                                   : TMediaPlayer::TStatus::Playing);
+    // What is heard: muted, or silent behind the active window, is paused.
+    MediaPlayer->SetStatus(!Sound.SoundSource ? TMediaPlayer::TStatus::Stopped
+                           : SoundHeard       ? TMediaPlayer::TStatus::Playing
+                                              : TMediaPlayer::TStatus::Paused);
 }

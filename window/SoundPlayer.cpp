@@ -87,8 +87,13 @@ void TFormSettings::SetSoundGain(TSound Target, float Gain) {
     if (!Target.SoundSource || !SoundAvailable())
         return;
     alSourcef(Target.SoundSource, AL_GAIN, Gain);
-    if (IsFireSound(Target))
+    if (IsFireSound(Target)) {
         Crackles->SetGain(Gain);
+        if (SoundHeard != (Gain > 0.0f)) {
+            SoundHeard = Gain > 0.0f;
+            UpdateMediaControls();
+        }
+    }
 }
 
 void TFormSettings::PlaySound(TSound Target) {
