@@ -27,7 +27,9 @@ for preset in release sanitize; do
   # Tests on, whatever an older run command left in the cache.
   cmake --preset "$preset" -DEMBERLYN_TESTS=ON >/dev/null
   cmake --build --preset "$preset"
-  scripts/xsession.sh ctest --preset "$preset" -j2
+  # Most tests wait on the clock more than they work; each GUI test starts
+  # its own X server, so a third one in flight keeps both cores in use.
+  ctest --preset "$preset" -j3
 done
 
 echo "== run command after the tests"

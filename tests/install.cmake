@@ -5,12 +5,12 @@ add_test(NAME e2e_install_files
           ${CMAKE_BINARY_DIR})
 set_tests_properties(e2e_install_files PROPERTIES RESOURCE_LOCK install_tree)
 
-# dpkg installs into a throwaway root; the installed program runs under the test X server.
+# dpkg installs into a throwaway root; the installed program runs in an X server of its own.
 add_test(NAME e2e_install_package
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/install_package.sh $<TARGET_FILE:emberlyn>
+  COMMAND ${OWN_SESSION} bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/install_package.sh $<TARGET_FILE:emberlyn>
           ${CMAKE_BINARY_DIR})
 set_tests_properties(e2e_install_package PROPERTIES LABELS gui
-  RESOURCE_LOCK "xserver;install_tree"
+  RESOURCE_LOCK install_tree
   ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 
 # lintian on the Debian package made from the built tree; needs no root. A sanitizer build's
