@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The desktop's background on Wayland with --sound plays the fire sound at the saved volume
+# from its first frame on, silent when the settings say muted, and opens no audio device at all
+# without --sound. SIGTERM ends it with exit 0, the device closed cleanly and the settings file
+# untouched. The sound is captured by OpenAL Soft's wave output and the bed's gain fitted against
+# the loop, sample by sample, blind to the crackles.
+source "$(dirname "$0")/session.sh"
+HEARING=${EMBERLYN_HEARING:?the capture reader fire_hearing}
+RATE=44100
+session_start
+
+SETTINGS=$USER_HOME/.emberlyn
+CONF=$WORK/alsoft.conf
+# Written by the session's user, read here.
+CAPTURES=$USER_HOME
+
+# Starts the background with the settings and options given, its sound (if any) captured into
+# $CAPTURES/$1.wav, and waits for its first frame.
+start_background() {
+  local name=$1 settings=$2; shift 2
+  printf '%s\n' '; kept as it is' '[TApplication.FormSettings]' >"$SETTINGS"
+  printf '%b' "$settings" >>"$SETTINGS"
+  chmod 644 "$SETTINGS"
+  cp "$SETTINGS" "$WORK/settings.before"
+  # Point sampling, so the loop can be matched in the capture; no limiter, so the capture is the
+  # mix as it sums.
+  printf '[general]\ndrivers=wave\nfrequency=%s\nchannels=stereo\nsample-type=float32\nresampler=point\noutput-limiter=false\n[wave]\nfile=%s\n' \
+    "$RATE" "$CAPTURES/$name.wav" >"$CONF"
+  chmod 644 "$CONF"
+  as_user_exec env ALSOFT_CONF="$CONF" WAYLAND_DEBUG=client XDG_SESSION_TYPE=wayland \
+    "$PROGRAM" --background "$@" >"$WORK/out.log" 2>&1 &
+  PID=$!
+  wait_for 'kill -0 $PID 2>/dev/null || fail "the program ended"; [ "$(frames)" -ge 1 ]'
+}
+
+# Ends the background by SIGTERM: exit 0, the settings as they were, byte for byte.
+stop_background() {
+  kill -TERM "$PID"
+  finish 0
+  cmp -s "$SETTINGS" "$WORK/settings.before" || fail "the settings file changed"
+}
+
+# Captures a second and a half of sound after the first frame, then ends the background; the
+# device closed cleanly has written the capture's sizes into its header.
+capture() {
+  local name=$1 from size riff data
+  start_background "$@"
+  wait_for "[ -s '$CAPTURES/$name.wav' ]"
+  from=$(stat -c %s "$CAPTURES/$name.wav")
+  wait_for "[ \"\$(stat -c %s '$CAPTURES/$name.wav')\" -gt $((from + RATE * 8 * 3 / 2)) ]"
+  stop_background
+  size=$(stat -c %s "$CAPTURES/$name.wav")
+  riff=$(od -An -tu4 -j4 -N4 "$CAPTURES/$name.wav" | tr -d ' ')
+  [ "$riff" = $((size - 8)) ] || fail "$name: the audio device was not closed cleanly"
+  HEARD=$("$HEARING" "$CAPTURES/$name.wav") || fail "unreadable capture $name"
+  read -r PEAK STAGES FRAMES GAIN_L GAIN_R <<<"$HEARD"
+}
+
+# Without --sound no audio device is opened at all: it would be open before the first frame,
+# yet there is no capture file, and the program holds no device.
+start_background silent 'TrackBarSoundVolume_Position=100\nMenuMute_Checked=0\n'
+[ ! -e "$CAPTURES/silent.wav" ] || fail "an audio device opened without --sound"
+! ls -l /proc/"$PID"/fd | grep -qE '\.wav$|/dev/snd/' || fail "a device is held open without --sound"
+stop_background
+echo "without --sound: no audio device opened"
+
+capture loud 'TrackBarSoundVolume_Position=100\nMenuMute_Checked=0\n' --sound
+echo "--sound at volume 100: peak $PEAK, bed gain $GAIN_L/$GAIN_R over $FRAMES frames, $STAGES stretch(es)"
+[ "$STAGES" -ge 1 ] && [ "$FRAMES" -ge "$RATE" ] || fail "no steady fire sound with --sound"
+awk -v p="$PEAK" 'BEGIN { exit !(p < 1) }' || fail "the mix reached full scale"
+awk -v l="$GAIN_L" -v r="$GAIN_R" 'BEGIN { exit !(l > 0.1 && r > 0.1) }' || fail "no sound with --sound"
+LOUD_L=$GAIN_L LOUD_R=$GAIN_R
+
+# A quarter of the volume, with other settings beside it: the bed at a quarter of the gain,
+# whatever the crackles on top.
+capture quiet 'MenuYellow_Checked=1\nTrackBarSoundVolume_Position=25\nMenuMute_Checked=0\n' --sound
+echo "--sound at volume 25: peak $PEAK, bed gain $GAIN_L/$GAIN_R over $FRAMES frames," \
+  "$(awk -v q="$GAIN_L" -v l="$LOUD_L" 'BEGIN { print q / l }') of 100's"
+[ "$STAGES" -ge 1 ] && [ "$FRAMES" -ge "$RATE" ] || fail "no steady fire sound at volume 25"
+awk -v ql="$GAIN_L" -v qr="$GAIN_R" -v ll="$LOUD_L" -v lr="$LOUD_R" \
+  'function off(x) { return x < 0 ? -x : x } BEGIN { exit !(off(ql / ll - 0.25) < 1e-3 && off(qr / lr - 0.25) < 1e-3) }' ||
+  fail "not at the saved volume"
+
+capture muted 'TrackBarSoundVolume_Position=100\nMenuMute_Checked=1\n' --sound
+echo "--sound, muted: peak $PEAK"
+[ "$PEAK" = 0 ] || fail "a saved mute is not kept"
