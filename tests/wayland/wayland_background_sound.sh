@@ -64,22 +64,21 @@ start_background silent 'TrackBarSoundVolume_Position=100\nMenuMute_Checked=0\n'
 stop_background
 echo "without --sound: no audio device opened"
 
-capture loud 'TrackBarSoundVolume_Position=100\nMenuMute_Checked=0\n' --sound
-echo "--sound at volume 100: peak $PEAK, bed gain $GAIN_L/$GAIN_R over $FRAMES frames, $STAGES stretch(es)"
-[ "$STAGES" -ge 1 ] && [ "$FRAMES" -ge "$RATE" ] || fail "no steady fire sound with --sound"
-awk -v p="$PEAK" 'BEGIN { exit !(p < 1) }' || fail "the mix reached full scale"
-awk -v l="$GAIN_L" -v r="$GAIN_R" 'BEGIN { exit !(l > 0.1 && r > 0.1) }' || fail "no sound with --sound"
-LOUD_L=$GAIN_L LOUD_R=$GAIN_R
-
-# A quarter of the volume, with other settings beside it: the bed at a quarter of the gain,
-# whatever the crackles on top.
-capture quiet 'MenuYellow_Checked=1\nTrackBarSoundVolume_Position=25\nMenuMute_Checked=0\n' --sound
-echo "--sound at volume 25: peak $PEAK, bed gain $GAIN_L/$GAIN_R over $FRAMES frames," \
-  "$(awk -v q="$GAIN_L" -v l="$LOUD_L" 'BEGIN { print q / l }') of 100's"
-[ "$STAGES" -ge 1 ] && [ "$FRAMES" -ge "$RATE" ] || fail "no steady fire sound at volume 25"
-awk -v ql="$GAIN_L" -v qr="$GAIN_R" -v ll="$LOUD_L" -v lr="$LOUD_R" \
-  'function off(x) { return x < 0 ? -x : x } BEGIN { exit !(off(ql / ll - 0.25) < 1e-3 && off(qr / lr - 0.25) < 1e-3) }' ||
-  fail "not at the saved volume"
+# The bed at the gain the saved volume gives, as the window plays it: the slider's position over
+# 100, whatever the crackles on top, and whatever else the settings hold.
+at_volume() {
+  local volume=$1 settings=$2
+  capture "v$volume" "${settings}TrackBarSoundVolume_Position=$volume\nMenuMute_Checked=0\n" --sound
+  echo "--sound at volume $volume: peak $PEAK, bed gain $GAIN_L/$GAIN_R over $FRAMES frames," \
+    "$STAGES stretch(es)"
+  [ "$STAGES" -ge 1 ] && [ "$FRAMES" -ge "$RATE" ] || fail "no steady fire sound at volume $volume"
+  awk -v p="$PEAK" 'BEGIN { exit !(p < 1) }' || fail "the mix reached full scale"
+  awk -v l="$GAIN_L" -v r="$GAIN_R" -v g="$(awk -v v="$volume" 'BEGIN { print v / 100 }')" \
+    'function off(x) { return x < 0 ? -x : x } BEGIN { exit !(off(l / g - 1) < 1e-3 && off(r / g - 1) < 1e-3) }' ||
+    fail "volume $volume: bed gain $GAIN_L/$GAIN_R"
+}
+at_volume 100 ''
+at_volume 37 'MenuYellow_Checked=1\nTrackBarFlameWidth_Position=60\n'
 
 capture muted 'TrackBarSoundVolume_Position=100\nMenuMute_Checked=1\n' --sound
 echo "--sound, muted: peak $PEAK"
