@@ -134,7 +134,7 @@ bool ReadLoop(const unsigned char* Image, std::size_t Size, TLoop& Loop) {
             if (Channels < 1 || Channels > 2 || (Bits != 8 && Bits != 16) || Loop.Rate <= 0)
                 return false;
             Loop.Format = Channels == 2 ? (Bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16)
-                                       : (Bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16);
+                                        : (Bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16);
             Loop.Samples = Body;
             Loop.Size = ALsizei(Length);
             return true;

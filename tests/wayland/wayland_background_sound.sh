@@ -52,8 +52,8 @@ capture() {
   size=$(stat -c %s "$CAPTURES/$name.wav")
   riff=$(od -An -tu4 -j4 -N4 "$CAPTURES/$name.wav" | tr -d ' ')
   [ "$riff" = $((size - 8)) ] || fail "$name: the audio device was not closed cleanly"
-  HEARD=$("$HEARING" "$CAPTURES/$name.wav") || fail "unreadable capture $name"
-  read -r PEAK STAGES FRAMES GAIN_L GAIN_R <<<"$HEARD"
+  HEARD=$("$HEARING" "$CAPTURES/$name.wav" --over) || fail "unreadable capture $name"
+  read -r PEAK STAGES FRAMES GAIN_L GAIN_R OVER <<<"$HEARD"
 }
 
 # Without --sound no audio device is opened at all: it would be open before the first frame,
@@ -70,7 +70,8 @@ at_volume() {
   local volume=$1 settings=$2
   capture "v$volume" "${settings}TrackBarSoundVolume_Position=$volume\nMenuMute_Checked=0\n" --sound
   echo "--sound at volume $volume: peak $PEAK, bed gain $GAIN_L/$GAIN_R over $FRAMES frames," \
-    "$STAGES stretch(es)"
+    "$STAGES stretch(es), $OVER the loudest beside the bed"
+  CRACKLED=$(awk -v a="${CRACKLED:-0}" -v o="$OVER" 'BEGIN { print (o > a ? o : a) }')
   [ "$STAGES" -ge 1 ] && [ "$FRAMES" -ge "$RATE" ] || fail "no steady fire sound at volume $volume"
   awk -v p="$PEAK" 'BEGIN { exit !(p < 1) }' || fail "the mix reached full scale"
   awk -v l="$GAIN_L" -v r="$GAIN_R" -v g="$(awk -v v="$volume" 'BEGIN { print v / 100 }')" \
@@ -79,6 +80,8 @@ at_volume() {
 }
 at_volume 100 ''
 at_volume 37 'MenuYellow_Checked=1\nTrackBarFlameWidth_Position=60\n'
+# Eight crackles a second at random: none in two seconds and more is as good as never.
+awk -v o="$CRACKLED" 'BEGIN { exit !(o > 0.01) }' || fail "no crackles over the bed: $CRACKLED"
 
 capture muted 'TrackBarSoundVolume_Position=100\nMenuMute_Checked=1\n' --sound
 echo "--sound, muted: peak $PEAK"
