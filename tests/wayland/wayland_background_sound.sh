@@ -86,3 +86,30 @@ awk -v o="$CRACKLED" 'BEGIN { exit !(o > 0.01) }' || fail "no crackles over the 
 capture muted 'TrackBarSoundVolume_Position=100\nMenuMute_Checked=1\n' --sound
 echo "--sound, muted: peak $PEAK"
 [ "$PEAK" = 0 ] || fail "a saved mute is not kept"
+
+# The sleep timer fades the sound out with the fire, over half a minute, and then the program
+# ends by itself. It ends only once the fade is over, so the capture's last quarter second,
+# mixed then (a mixer that fell behind catches up at the gains of the moment), is all but silent
+# beside the sound at full volume.
+start_background faded 'TrackBarSoundVolume_Position=100\nMenuMute_Checked=0\n' --sound --timer 0.01
+wait_for '! kill -0 $PID 2>/dev/null' 120
+finish 0
+cmp -s "$SETTINGS" "$WORK/settings.before" || fail "the settings file changed"
+read -r WHOLE TAIL < <(python3 - "$CAPTURES/faded.wav" <<'PY'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+at = 12
+while at + 8 <= len(data):
+    tag, size = data[at:at + 4], struct.unpack('<I', data[at + 4:at + 8])[0]
+    if tag == b'data':
+        body = data[at + 8:at + 8 + size]
+        break
+    at += 8 + size + (size & 1)
+samples = struct.unpack('<%df' % (len(body) // 4), body[:len(body) // 4 * 4])
+tail = samples[-44100 // 4 * 2:]
+print(max(map(abs, samples)), max(map(abs, tail)))
+PY
+)
+echo "--timer: peak $WHOLE, in the last quarter second $TAIL"
+awk -v w="$WHOLE" -v t="$TAIL" 'BEGIN { exit !(w > 0.05 && t < 0.05 * w) }' ||
+  fail "the sound did not fade out with the fire: peak $WHOLE, at the end $TAIL"
