@@ -50,14 +50,11 @@ int RunScreenSaver(int Argc, char** Argv, const TCommandLine& Options) {
 // without Qt; on X11 in the root window, as a screensaver draws there.
 int RunAsBackground(int Argc, char** Argv, TCommandLine Options) {
     if (WaylandSession()) {
-        if (Options.Sound) {
-            std::fputs("emberlyn: --sound: the Wayland background has no sound yet\n", stderr);
-            return 2;
-        }
         TBackgroundOptions Background;
         Background.Output = Options.Output.toStdString();
         Background.MaxFps = Options.MaxFps.value_or(0);
         Background.TimerMinutes = Options.TimerMinutes.value_or(0.0);
+        Background.Sound = Options.Sound;
         return RunBackground(Background);
     }
     if (!Options.Output.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "Background.h"
 
+#include "BackgroundSound.h"
 #include "FireImage.h"
 #include "FireSettings.h"
 #include "FlameClasses.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <list>
+#include <memory>
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/signalfd.h>
@@ -95,6 +97,7 @@ private:
     void FrameTimer();
     void ArmSleepTimer(TClock::duration After, bool Repeat);
     void SleepTimer();
+    void CrackleTick();
     bool Dispatch();
     // The exit code once the connection failed.
     int Lost();
@@ -126,6 +129,13 @@ private:
     int FSleepTimer = -1;
     bool FBurningDown = false;
     TClock::time_point FBurnDownStart{};
+
+    // Only with --sound, and only once a device opened.
+    std::unique_ptr<TBackgroundSound> FSound;
+    bool FSoundStarted = false;
+    // The saved volume's gain, which the burn-down fades.
+    float FGain = 1.0f;
+    TClock::time_point FCrackleDue = TClock::time_point::max();
 };
 
 // Listeners: plain functions that hand each event to its owner.
@@ -205,6 +215,10 @@ void Arm(int Timer, TClock::duration After, TClock::duration Interval) {
         Value.it_value.tv_nsec = 1;
     Value.it_interval = ToTimespec(Interval);
     timerfd_settime(Timer, 0, &Value, nullptr);
+}
+
+double Seconds(TClock::time_point Time) {
+    return std::chrono::duration<double>(Time.time_since_epoch()).count();
 }
 
 void Drain(int Fd) {
@@ -459,6 +473,20 @@ void TBackground::Draw(TOutput& Output) {
         wl_surface_damage_buffer(Output.Surface, 0, 0, FieldSize, BufferRows);
     }
     wl_surface_commit(Output.Surface);
+    // The sound starts once the first picture is on its way to the screen.
+    if (Free && FSound && !FSoundStarted) {
+        FSoundStarted = true;
+        FSound->Play(Seconds(TClock::now()));
+        CrackleTick();
+    }
+}
+
+void TBackground::CrackleTick() {
+    const TClock::time_point Now = TClock::now();
+    const double Next = FSound->Tick(Seconds(Now));
+    FCrackleDue = Next < 0 ? TClock::time_point::max()
+                           : Now + std::chrono::duration_cast<TClock::duration>(
+                                       std::chrono::duration<double>(Next));
 }
 
 void TBackground::ArmFrameTimer() {
@@ -496,7 +524,11 @@ void TBackground::SleepTimer() {
     // the same.
     Advance();
     const double Burnt = std::chrono::duration<double>(TClock::now() - FBurnDownStart).count();
-    if (Burnt >= FadeSeconds && FFlame.BurntOut())
+    const double Left = std::max(0.0, 1.0 - Burnt / FadeSeconds);
+    // Quieter sooner than a straight line, as the window fades it.
+    if (FSound)
+        FSound->SetGain(static_cast<float>(Left * Left) * FGain);
+    if (Left == 0.0 && FFlame.BurntOut())
         FQuit = true;
 }
 
@@ -572,8 +604,19 @@ int TBackground::Run() {
     }
 
     // The settings as they are at the start: the window may change them later.
-    TFireSettings::FromFile(TFireSettings::DefaultFileName()).ApplyTo(FFlame);
+    const TFireSettings Settings = TFireSettings::FromFile(TFireSettings::DefaultFileName());
+    Settings.ApplyTo(FFlame);
     FPalette = OpaquePalette(FFlame);
+    if (FOptions.Sound) {
+        // Without a device the fire burns silently, as the window's does.
+        FSound = std::make_unique<TBackgroundSound>();
+        if (FSound->Open()) {
+            FGain = Settings.Gain();
+            FSound->SetGain(FGain);
+        } else {
+            FSound.reset();
+        }
+    }
     if (FOptions.MaxFps > 0)
         FFramePeriod = std::chrono::duration_cast<TClock::duration>(
             std::chrono::duration<double>(1.0 / FOptions.MaxFps));
@@ -612,7 +655,17 @@ int TBackground::Run() {
                          {FSleepTimer, POLLIN, 0}};
         if (wl_display_flush(FDisplay) < 0 && errno == EAGAIN)
             Fds[0].events |= POLLOUT;
-        if (poll(Fds, 4, -1) < 0) {
+        // The next crackle's moment is the only deadline without a timer.
+        timespec Wait{};
+        const timespec* Timeout = nullptr;
+        if (FCrackleDue != TClock::time_point::max()) {
+            const auto Ns = std::max<std::int64_t>(
+                0, std::chrono::duration_cast<std::chrono::nanoseconds>(FCrackleDue - TClock::now())
+                       .count());
+            Wait = {static_cast<time_t>(Ns / 1000000000), static_cast<long>(Ns % 1000000000)};
+            Timeout = &Wait;
+        }
+        if (ppoll(Fds, 4, Timeout, nullptr) < 0) {
             wl_display_cancel_read(FDisplay);
             if (errno == EINTR)
                 continue;
@@ -632,6 +685,8 @@ int TBackground::Run() {
             FrameTimer();
         if (Fds[3].revents & POLLIN)
             SleepTimer();
+        if (TClock::now() >= FCrackleDue)
+            CrackleTick();
     }
     wl_display_flush(FDisplay);
     return 0;

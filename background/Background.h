@@ -10,6 +10,8 @@ struct TBackgroundOptions {
     int MaxFps = 0;
     // Minutes until the fire burns down and the program ends, or 0 for never.
     double TimerMinutes = 0;
+    // The fire sound at the saved volume; without it no audio device opens.
+    bool Sound = false;
 };
 
 // The fire as the desktop's background on every output of a Wayland

@@ -126,7 +126,7 @@ TFireSettings TFireSettings::FromText(std::string_view Text) {
 
     // The section's entries, in the order the file gives them.
     bool InSection = false, SectionSeen = false;
-    std::optional<int> Red, Orange, Yellow, Width, Decay, Rate;
+    std::optional<int> Red, Orange, Yellow, Width, Decay, Rate, Volume, Mute;
     const auto Take = [](std::optional<int>& Into, std::string_view Value) {
         if (!Into)
             Into = ToInteger(Value);
@@ -163,6 +163,10 @@ TFireSettings TFireSettings::FromText(std::string_view Text) {
             Take(Decay, Value);
         else if (Same(Key, "TrackBarBurningRate_Position"))
             Take(Rate, Value);
+        else if (Same(Key, "TrackBarSoundVolume_Position"))
+            Take(Volume, Value);
+        else if (Same(Key, "MenuMute_Checked"))
+            Take(Mute, Value);
     }
 
     TFireSettings Result;
@@ -185,6 +189,10 @@ TFireSettings TFireSettings::FromText(std::string_view Text) {
         Result.FlameDecay = std::clamp(*Decay, 1, 5);
     if (Rate)
         Result.BurningRate = std::clamp(*Rate, 1, 10);
+    if (Volume)
+        Result.SoundVolume = std::clamp(*Volume, 1, 100);
+    if (Mute)
+        Result.Mute = *Mute != 0;
     return Result;
 }
 
@@ -230,4 +238,8 @@ void TFireSettings::ApplyTo(TFlame2D& Flame) const {
         Flame.Decay = FlameDecay;
     if (BurningRate != 5)
         Flame.SetBurningRate(BurningRate);
+}
+
+float TFireSettings::Gain() const {
+    return Mute ? 0.0f : static_cast<float>(static_cast<double>(SoundVolume) / 100.0);
 }

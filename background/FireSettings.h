@@ -16,6 +16,9 @@ struct TFireSettings {
     int FlameWidth = 100;
     int FlameDecay = 2;
     int BurningRate = 5;
+    // The sound's: the volume slider's position and the Mute item's check mark.
+    int SoundVolume = 100;
+    bool Mute = false;
 
     // As the window reads the file's text: sections and keys without regard
     // to case, the first of duplicates, anything but a whole number as 0.
@@ -28,4 +31,7 @@ struct TFireSettings {
     // Sets the flame as the window does once it has restored these: a
     // slider left at its default never reports a change.
     void ApplyTo(TFlame2D& Flame) const;
+    // The sound's gain as the window sets it: none when muted, else the
+    // volume's share of the whole.
+    float Gain() const;
 };

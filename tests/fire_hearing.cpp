@@ -3,15 +3,20 @@
 //   PEAK STAGES FRAMES LEFT RIGHT
 // the loudest sample, how many stretches of one bed gain there are, and the longest one's
 // length in frames and bed gain per channel. A capture without the fire sound in it prints
-// its peak and 0 stages.
+// its peak and 0 stages. With --over, what the bed leaves over in the longest stretch follows:
+// the loudest sample that is not the bed's, which the crackles make.
 #include "AudioCapture.h"
 #include "FireSound.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <string_view>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: fire_hearing CAPTURE.wav\n");
+    const bool Over = argc == 3 && std::string_view(argv[2]) == "--over";
+    if (argc != 2 && !Over) {
+        std::fprintf(stderr, "usage: fire_hearing CAPTURE.wav [--over]\n");
         return 2;
     }
     const TCapture C = TCapture::Read(QString::fromLocal8Bit(argv[1]));
@@ -23,7 +28,7 @@ int main(int argc, char** argv) {
     TFireHearing H{C, FireSound + 44, LoopFrames};
     const double Peak = C.Peak();
     if (H.FindStart() < 0) {
-        std::printf("%.6g 0 0 0 0\n", Peak);
+        std::printf(Over ? "%.6g 0 0 0 0 0\n" : "%.6g 0 0 0 0\n", Peak);
         return 0;
     }
     const std::vector<TFireHearing::TStage> Stages = H.Stages(qsizetype(C.Left.size()), C.Rate / 5);
@@ -32,11 +37,20 @@ int main(int argc, char** argv) {
         if (!Longest || S.To - S.From > Longest->To - Longest->From)
             Longest = &S;
     if (!Longest) {
-        std::printf("%.6g 0 0 0 0\n", Peak);
+        std::printf(Over ? "%.6g 0 0 0 0 0\n" : "%.6g 0 0 0 0\n", Peak);
         return 0;
     }
-    std::printf("%.6g %zu %lld %.9g %.9g\n", Peak, Stages.size(),
+    std::printf("%.6g %zu %lld %.9g %.9g", Peak, Stages.size(),
                 static_cast<long long>(Longest->To - Longest->From), Longest->Gain[0],
                 Longest->Gain[1]);
+    if (Over) {
+        double Loudest = 0;
+        for (qsizetype N = Longest->From; N < Longest->To; ++N)
+            for (int Ch = 0; Ch < 2; ++Ch)
+                Loudest =
+                    std::max(Loudest, std::abs(H.Out(N, Ch) - Longest->Gain[Ch] * H.Bed(N, Ch)));
+        std::printf(" %.6g", Loudest);
+    }
+    std::printf("\n");
     return 0;
 }

@@ -1,6 +1,7 @@
 // The background reads the user's settings as the window restores them:
 // each text is restored by a real window and read by the background, and
-// both flames must burn alike. Real files in a temporary home directory.
+// both flames must burn alike, both sounds at one volume. Real files in a
+// temporary home directory.
 #include "FireSettings.h"
 #include "GuiFixture.h"
 #include "IniPropStorage.h"
@@ -74,6 +75,14 @@ void TestBackgroundSettings::readAsTheWindowDoes_data() {
         "MenuYellow_Checked=\xE2\x80\x89"
         "1\n";
     QTest::newRow("Unicode blanks and case, a NUL") << QByteArray(Unicode, sizeof Unicode - 1);
+    QTest::newRow("volume 25, muted")
+        << S + "TrackBarSoundVolume_Position=25\nMenuMute_Checked=1\n";
+    QTest::newRow("volume out of range, mute unchecked")
+        << S + "TrackBarSoundVolume_Position=0\nMenuMute_Checked=0\n";
+    QTest::newRow("volume too high, mute as any number, duplicates")
+        << S + "TrackBarSoundVolume_Position=140\nMenuMute_Checked=-2\n"
+               "TrackBarSoundVolume_Position=30\nMenuMute_Checked=0\n";
+    QTest::newRow("volume not a number") << S + "TrackBarSoundVolume_Position=abc\n";
     QTest::newRow("no key, no value, no line break")
         << S + "=1\nMenuYellow_Checked\nMenuOrange_Checked=\nTrackBarFlameDecay_Position=4";
 }
@@ -95,6 +104,9 @@ void TestBackgroundSettings::readAsTheWindowDoes() {
     QCOMPARE(Background.FlameWidth(), Shown.FlameWidth());
     QCOMPARE(Background.StepsPerSecond(), Shown.StepsPerSecond());
     QCOMPARE(Background.Decay, Shown.Decay);
+    const TFireSettings Read = TFireSettings::FromFile(TFireSettings::DefaultFileName());
+    QCOMPARE(Read.SoundVolume, Window.Form->TrackBarSoundVolume->value());
+    QCOMPARE(Read.Mute, Window.Form->MenuMute->isChecked());
     // The window shows the heat weighed by its alpha over black; so do the
     // background's opaque pixels.
     const auto Opaque = OpaquePalette(Background);

@@ -1,5 +1,6 @@
 // The names the volume mixer shows for the fire's sound, merged into what
-// the user has set.
+// the user has set; the desktop background, without Qt, names it alike.
+#include "BackgroundSound.h"
 #include "MixerName.h"
 
 #include <QTest>
@@ -16,6 +17,17 @@ private slots:
     void setOnlyWhileOpeningAndPutBack_data();
     void setOnlyWhileOpeningAndPutBack();
 };
+
+namespace {
+
+// What the user set elsewhere, for the background's plain function.
+QByteArrayList SetElsewhere;
+
+bool ElsewhereHas(std::string_view Key) {
+    return SetElsewhere.contains(QByteArray(Key.data(), qsizetype(Key.size())));
+}
+
+} // namespace
 
 void TestMixerName::init() {
     for (const char* Name : {"PULSE_PROP", "PULSE_PROP_OVERRIDE", "PULSE_PROP_media.role",
@@ -63,6 +75,17 @@ void TestMixerName::merged_data() {
         << QByteArray("application.name=Mine application.icon_name=mine media.role=video")
         << QByteArrayList()
         << QByteArray("application.name=Mine application.icon_name=mine media.role=video");
+    QTest::newRow("quoted values, a key set elsewhere")
+        << QByteArray("media.name='media.role=x y' application.icon_name=\"a \\\" b\"")
+        << QByteArrayList{"media.role"}
+        << QByteArray("media.name='media.role=x y' application.icon_name=\"a \\\" b\" "
+                      "application.name='Emberlyn'");
+    // Keys count up to where the text stops being a list.
+    QTest::newRow("not a list") << QByteArray("media.role=game garbage media.role")
+                                << QByteArrayList()
+                                << QByteArray("media.role=game garbage media.role "
+                                              "application.name='Emberlyn' "
+                                              "application.icon_name='org.example.Emberlyn'");
 }
 
 void TestMixerName::merged() {
@@ -76,6 +99,10 @@ void TestMixerName::merged() {
     const QByteArrayList Keys = TMixerName::Keys(Got);
     for (const QByteArray& Key : Keys)
         QCOMPARE(Keys.count(Key), 1);
+    SetElsewhere = Elsewhere;
+    const std::string Background =
+        TBackgroundSound::MixerProperties(List.toStdString(), ElsewhereHas);
+    QCOMPARE(QByteArray::fromStdString(Background), Result);
 }
 
 void TestMixerName::setOnlyWhileOpeningAndPutBack_data() {

@@ -200,6 +200,8 @@ void CheckRestore(const QByteArray& Text) {
     Require(Read.BurningRate == Form->Sliders[0]->value(), "the background reads another rate");
     Require(Read.FlameDecay == Form->Sliders[1]->value(), "the background reads another decay");
     Require(Read.FlameWidth == Form->Sliders[2]->value(), "the background reads another width");
+    Require(Read.SoundVolume == Form->Sliders[3]->value(), "the background reads another volume");
+    Require(Read.Mute == Form->Mute->isChecked(), "the background reads another mute");
 
     // What is saved over this text restores the same state.
     const TForm::TState Restored = Form->State();

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class TCrackles;
+struct ALCdevice_struct;
+struct ALCcontext_struct;
+
+// The fire sound of the background, as the window plays it: the built-in
+// loop with live crackles over it, on an audio device of its own. It keeps
+// no clock and no timer: its owner calls Tick() when Tick() last asked.
+class TBackgroundSound {
+public:
+    TBackgroundSound();
+    ~TBackgroundSound();
+    TBackgroundSound(const TBackgroundSound&) = delete;
+    TBackgroundSound& operator=(const TBackgroundSound&) = delete;
+
+    // Opens the device and loads the loop; false without a device or a
+    // loop, and the fire burns silently.
+    bool Open();
+    // Seconds on any steady clock, the same for Tick().
+    void Play(double NowSeconds);
+    // Starts the crackle that is due; returns the seconds until it wants to
+    // be called again, or a negative number while nothing plays.
+    double Tick(double NowSeconds);
+    // The loop's and the crackles' gain alike.
+    void SetGain(float Gain);
+
+    // The client properties the sound server's library reads from
+    // PULSE_PROP_OVERRIDE as the device opens: List with the fire's name,
+    // icon and role added where neither the list nor the user set them.
+    // SetElsewhere(Key) says whether the user set Key in another way.
+    static std::string MixerProperties(std::string_view List,
+                                       bool (*SetElsewhere)(std::string_view Key));
+
+private:
+    ALCdevice_struct* FDevice = nullptr;
+    ALCcontext_struct* FContext = nullptr;
+    std::uint32_t FBuffer = 0;
+    std::uint32_t FSource = 0;
+    std::unique_ptr<TCrackles> FCrackles;
+};
