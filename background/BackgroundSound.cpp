@@ -2,100 +2,14 @@
 
 #include "Crackles.h"
 #include "FireSound.h"
+#include "MixerName.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 
 namespace {
-
-// How the sound is named in the desktop's volume mixer. Music, as the
-// window's: an endless sound at a volume of its own.
-constexpr std::pair<std::string_view, std::string_view> OwnProperties[] = {
-    {"application.name", "Emberlyn"},
-    {"application.icon_name", "org.example.Emberlyn"},
-    {"media.role", "music"}};
-
-// Replaces what OpenAL names its connection after (the executable).
-constexpr const char* PropertiesVariable = "PULSE_PROP_OVERRIDE";
-
-bool IsBlank(char C) {
-    return C == ' ' || C == '\t' || C == '\n' || C == '\r';
-}
-
-// Whether a property list, as libpulse reads one (blank-separated
-// key=value, values bare or quoted), names Key.
-bool ListHas(std::string_view List, std::string_view Key) {
-    std::size_t At = 0;
-    while (At < List.size()) {
-        while (At < List.size() && IsBlank(List[At]))
-            ++At;
-        const std::size_t Start = At;
-        while (At < List.size() && List[At] != '=' && !IsBlank(List[At]))
-            ++At;
-        // Not a list libpulse takes: nothing after this counts.
-        if (At == List.size() || List[At] != '=')
-            return false;
-        if (List.substr(Start, At - Start) == Key)
-            return true;
-        ++At;
-        if (At < List.size() && (List[At] == '"' || List[At] == '\'')) {
-            const char Quote = List[At++];
-            for (; At < List.size() && List[At] != Quote; ++At)
-                if (List[At] == '\\')
-                    ++At;
-            ++At;
-        } else {
-            while (At < List.size() && !IsBlank(List[At]))
-                ++At;
-        }
-    }
-    return false;
-}
-
-bool SetByUser(std::string_view Key) {
-    for (const char* Name : {"PULSE_PROP", "PULSE_PROP_OVERRIDE"}) {
-        const char* List = std::getenv(Name);
-        if (List && ListHas(List, Key))
-            return true;
-        if (std::getenv((std::string(Name) + '_' + std::string(Key)).c_str()))
-            return true;
-    }
-    return false;
-}
-
-// Names the sound while the device opens; the environment is as it was
-// afterwards, so that nothing started later inherits the fire's name.
-class TNamedWhileOpening {
-public:
-    TNamedWhileOpening() {
-        const char* Before = std::getenv(PropertiesVariable);
-        FHad = Before != nullptr;
-        if (FHad)
-            FBefore = Before;
-        const std::string List = TBackgroundSound::MixerProperties(FBefore, SetByUser);
-        FChanged = List != FBefore;
-        if (FChanged)
-            setenv(PropertiesVariable, List.c_str(), 1);
-    }
-    ~TNamedWhileOpening() {
-        if (!FChanged)
-            return;
-        if (FHad)
-            setenv(PropertiesVariable, FBefore.c_str(), 1);
-        else
-            unsetenv(PropertiesVariable);
-    }
-    TNamedWhileOpening(const TNamedWhileOpening&) = delete;
-    TNamedWhileOpening& operator=(const TNamedWhileOpening&) = delete;
-
-private:
-    std::string FBefore;
-    bool FHad = false;
-    bool FChanged = false;
-};
 
 std::uint32_t Little(const unsigned char* At, int Bytes) {
     std::uint32_t Value = 0;
@@ -168,7 +82,7 @@ bool TBackgroundSound::Open() {
     if (!ReadLoop(FireSound, FireSoundSize, Loop))
         return false;
     {
-        const TNamedWhileOpening Named;
+        const TMixerName Named;
         FDevice = alcOpenDevice(nullptr);
     }
     if (!FDevice)
@@ -208,17 +122,4 @@ void TBackgroundSound::SetGain(float Gain) {
         return;
     alSourcef(FSource, AL_GAIN, Gain);
     FCrackles->SetGain(Gain);
-}
-
-std::string TBackgroundSound::MixerProperties(std::string_view List,
-                                              bool (*SetElsewhere)(std::string_view Key)) {
-    std::string Result(List);
-    for (const auto& [Key, Value] : OwnProperties) {
-        if (ListHas(List, Key) || SetElsewhere(Key))
-            continue;
-        if (!Result.empty() && !IsBlank(Result.back()))
-            Result += ' ';
-        Result.append(Key).append("='").append(Value).append("'");
-    }
-    return Result;
 }

@@ -2,8 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <string_view>
 
 class TCrackles;
 struct ALCdevice_struct;
@@ -29,13 +27,6 @@ public:
     double Tick(double NowSeconds);
     // The loop's and the crackles' gain alike.
     void SetGain(float Gain);
-
-    // The client properties the sound server's library reads from
-    // PULSE_PROP_OVERRIDE as the device opens: List with the fire's name,
-    // icon and role added where neither the list nor the user set them.
-    // SetElsewhere(Key) says whether the user set Key in another way.
-    static std::string MixerProperties(std::string_view List,
-                                       bool (*SetElsewhere)(std::string_view Key));
 
 private:
     ALCdevice_struct* FDevice = nullptr;

@@ -1,6 +1,5 @@
 // The names the volume mixer shows for the fire's sound, merged into what
-// the user has set; the desktop background, without Qt, names it alike.
-#include "BackgroundSound.h"
+// the user has set.
 #include "MixerName.h"
 
 #include <QTest>
@@ -20,11 +19,11 @@ private slots:
 
 namespace {
 
-// What the user set elsewhere, for the background's plain function.
-QByteArrayList SetElsewhere;
-
-bool ElsewhereHas(std::string_view Key) {
-    return SetElsewhere.contains(QByteArray(Key.data(), qsizetype(Key.size())));
+QByteArrayList FromStd(const std::vector<std::string>& Keys) {
+    QByteArrayList Result;
+    for (const std::string& Key : Keys)
+        Result << QByteArray::fromStdString(Key);
+    return Result;
 }
 
 } // namespace
@@ -51,7 +50,7 @@ void TestMixerName::keys_data() {
 void TestMixerName::keys() {
     QFETCH(QByteArray, List);
     QFETCH(QByteArrayList, Keys);
-    QCOMPARE(TMixerName::Keys(List), Keys);
+    QCOMPARE(FromStd(TMixerName::Keys(List.toStdString())), Keys);
 }
 
 void TestMixerName::merged_data() {
@@ -92,17 +91,15 @@ void TestMixerName::merged() {
     QFETCH(QByteArray, List);
     QFETCH(QByteArrayList, Elsewhere);
     QFETCH(QByteArray, Result);
-    const QByteArray Got = TMixerName::Merged(
-        List, TMixerName::Own(), [&](const QByteArray& Key) { return Elsewhere.contains(Key); });
+    const QByteArray Got = QByteArray::fromStdString(
+        TMixerName::Merged(List.toStdString(), TMixerName::Own(), [&](const std::string& Key) {
+            return Elsewhere.contains(QByteArray::fromStdString(Key));
+        }));
     QCOMPARE(Got, Result);
     // As libpulse reads it: every key once.
-    const QByteArrayList Keys = TMixerName::Keys(Got);
+    const QByteArrayList Keys = FromStd(TMixerName::Keys(Got.toStdString()));
     for (const QByteArray& Key : Keys)
         QCOMPARE(Keys.count(Key), 1);
-    SetElsewhere = Elsewhere;
-    const std::string Background =
-        TBackgroundSound::MixerProperties(List.toStdString(), ElsewhereHas);
-    QCOMPARE(QByteArray::fromStdString(Background), Result);
 }
 
 void TestMixerName::setOnlyWhileOpeningAndPutBack_data() {

@@ -1,5 +1,6 @@
 #include "MixerName.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -12,13 +13,20 @@ bool Blank(char C) {
     return C == ' ' || C == '\t' || C == '\n' || C == '\r';
 }
 
+bool Holds(const std::vector<std::string>& Keys, const std::string& Key) {
+    return std::find(Keys.begin(), Keys.end(), Key) != Keys.end();
+}
+
 // Set by the user in one of the forms libpulse reads.
-bool SetByUser(const QByteArray& Key) {
-    for (const char* Name : {"PULSE_PROP", "PULSE_PROP_OVERRIDE"})
-        if (TMixerName::Keys(qgetenv(Name)).contains(Key))
+bool SetByUser(const std::string& Key) {
+    for (const std::string Name : {"PULSE_PROP", "PULSE_PROP_OVERRIDE"}) {
+        if (const char* List = std::getenv(Name.c_str());
+            List && Holds(TMixerName::Keys(List), Key))
             return true;
-    return qEnvironmentVariableIsSet("PULSE_PROP_" + Key) ||
-           qEnvironmentVariableIsSet("PULSE_PROP_OVERRIDE_" + Key);
+        if (std::getenv((Name + '_' + Key).c_str()))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -31,19 +39,19 @@ TMixerName::TProperties TMixerName::Own() {
             {"media.role", "music"}};
 }
 
-QList<QByteArray> TMixerName::Keys(const QByteArray& List) {
-    QList<QByteArray> Result;
-    qsizetype I = 0;
-    const qsizetype N = List.size();
+std::vector<std::string> TMixerName::Keys(std::string_view List) {
+    std::vector<std::string> Result;
+    std::size_t I = 0;
+    const std::size_t N = List.size();
     while (I < N) {
         while (I < N && Blank(List[I]))
             ++I;
-        const qsizetype KeyStart = I;
+        const std::size_t KeyStart = I;
         while (I < N && List[I] != '=' && !Blank(List[I]))
             ++I;
         if (I >= N || List[I] != '=')
             break; // not a list libpulse takes at all
-        Result.append(List.mid(KeyStart, I - KeyStart));
+        Result.emplace_back(List.substr(KeyStart, I - KeyStart));
         ++I;
         if (I < N && (List[I] == '\'' || List[I] == '"')) {
             const char Quote = List[I++];
@@ -61,32 +69,36 @@ QList<QByteArray> TMixerName::Keys(const QByteArray& List) {
     return Result;
 }
 
-QByteArray TMixerName::Merged(const QByteArray& List, const TProperties& Ours,
-                              const std::function<bool(const QByteArray&)>& SetElsewhere) {
-    const QList<QByteArray> Have = Keys(List);
-    QByteArray Result = List;
+std::string TMixerName::Merged(std::string_view List, const TProperties& Ours,
+                               const std::function<bool(const std::string& Key)>& SetElsewhere) {
+    const std::vector<std::string> Have = Keys(List);
+    std::string Result(List);
     for (const auto& [Key, Value] : Ours) {
-        if (Have.contains(Key) || SetElsewhere(Key))
+        if (Holds(Have, Key) || SetElsewhere(Key))
             continue;
-        if (!Result.isEmpty() && !Blank(Result.back()))
+        if (!Result.empty() && !Blank(Result.back()))
             Result += ' ';
         Result += Key + "='" + Value + "'";
     }
     return Result;
 }
 
-TMixerName::TMixerName() : FHad(qEnvironmentVariableIsSet(Variable)), FBefore(qgetenv(Variable)) {
-    const QByteArray List = Merged(FBefore, Own(), SetByUser);
+TMixerName::TMixerName() {
+    if (const char* Before = std::getenv(Variable)) {
+        FHad = true;
+        FBefore = Before;
+    }
+    const std::string List = Merged(FBefore, Own(), SetByUser);
     FChanged = List != FBefore;
     if (FChanged)
-        setenv(Variable, List.constData(), 1);
+        setenv(Variable, List.c_str(), 1);
 }
 
 TMixerName::~TMixerName() {
     if (!FChanged)
         return;
     if (FHad)
-        setenv(Variable, FBefore.constData(), 1);
+        setenv(Variable, FBefore.c_str(), 1);
     else
         unsetenv(Variable);
 }
