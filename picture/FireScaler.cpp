@@ -244,6 +244,9 @@ void TFireScaler::Resize(std::int32_t Width, std::int32_t Height) {
     for (std::int32_t V = 0; V < FSourceHeight; ++V)
         if (Read[std::size_t(V)])
             FRowsRead.push_back(V);
+    FShownColour.assign(std::size_t(FSourceHeight), Unknown);
+    FFoundColour.assign(std::size_t(FSourceHeight), Unknown);
+    FFound = {};
     for (auto& Slot : FSlots)
         Slot.assign(4 * W, 0);
     FSlotRow[0] = FSlotRow[1] = -1;
@@ -269,12 +272,57 @@ std::int16_t* TFireScaler::Stretch(int Slot, std::int32_t Row, const std::uint32
     return Out;
 }
 
+void TFireScaler::Forget() {
+    std::fill(FShownColour.begin(), FShownColour.end(), Unknown);
+}
+
+TFireScaler::TRows TFireScaler::Changed(const std::uint32_t* Source) {
+    for (const std::int32_t V : FRowsRead) {
+        const std::uint32_t* Row = Source + std::ptrdiff_t(V) * FSourceWidth;
+        const std::uint32_t First = Row[0];
+        std::uint32_t Differs = 0;
+        for (std::int32_t U = 1; U < FSourceWidth; ++U)
+            Differs |= Row[U] ^ First;
+        FFoundColour[std::size_t(V)] = Differs ? Mixed : First;
+    }
+    const auto Kept = [this](std::int32_t V) {
+        const std::uint64_t C = FFoundColour[std::size_t(V)];
+        return C < Mixed && C == FShownColour[std::size_t(V)];
+    };
+    TRows Rows{FHeight, 0};
+    for (std::int32_t Y = 0; Y < FHeight; ++Y) {
+        const std::size_t I = std::size_t(Y);
+        if (Kept(FRow0[I]) && (!FRowWeight[I] || Kept(FRow1[I])))
+            continue;
+        Rows.First = std::min(Rows.First, Y);
+        Rows.End = Y + 1;
+    }
+    if (Rows.Empty())
+        Rows = {};
+    FFound = Rows;
+    return Rows;
+}
+
 void TFireScaler::Scale(const std::uint32_t* Source, std::uint32_t* Target, std::ptrdiff_t Stride) {
+    Changed(Source);
+    Scale(Source, Target, Stride, {0, FHeight});
+}
+
+void TFireScaler::Scale(const std::uint32_t* Source, std::uint32_t* Target, std::ptrdiff_t Stride,
+                        TRows Rows) {
+    Rows.First = std::max(Rows.First, 0);
+    Rows.End = std::min(Rows.End, FHeight);
+    // What the target shows is known only where every changed row is redrawn.
+    if (FFound.Empty() || (Rows.First <= FFound.First && Rows.End >= FFound.End))
+        FShownColour = FFoundColour;
+    else
+        Forget();
     // The source changes between frames: nothing stretched survives one.
     FSlotRow[0] = FSlotRow[1] = -1;
-    const bool Stream =
-        std::size_t(FWidth) * std::size_t(FHeight) * sizeof(std::uint32_t) > StreamBytes;
-    for (std::int32_t Y = 0; Y < FHeight; ++Y) {
+    const bool Stream = std::size_t(FWidth) * std::size_t(std::max(Rows.End - Rows.First, 0)) *
+                            sizeof(std::uint32_t) >
+                        StreamBytes;
+    for (std::int32_t Y = Rows.First; Y < Rows.End; ++Y) {
         const std::int32_t Near = FRow0[std::size_t(Y)], Far = FRow1[std::size_t(Y)];
         const std::uint16_t Weight = FRowWeight[std::size_t(Y)];
         std::int16_t* Lower = Stretched(Near);

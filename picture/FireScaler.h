@@ -14,11 +14,28 @@ class TFireScaler {
 public:
     TFireScaler(std::int32_t SourceWidth, std::int32_t SourceHeight, float TopT);
 
+    // Target rows First to End, End excluded.
+    struct TRows {
+        std::int32_t First = 0, End = 0;
+        bool Empty() const { return End <= First; }
+    };
+
     // Works out the sampling for a target size; allocates only when the
     // size changes, so it can be called on every frame.
     void Resize(std::int32_t Width, std::int32_t Height);
     // Stride in pixels. Reads only the source rows that RowsRead lists.
     void Scale(const std::uint32_t* Source, std::uint32_t* Target, std::ptrdiff_t Stride);
+
+    // Frames that rewrite only what changed: Changed tells which target
+    // rows can differ from what the last Scale left in the target, then
+    // Scale with those rows (or more) brings the target up to date. A row
+    // stays as it is only while each source row it samples is one colour
+    // throughout, the same as in the last frame.
+    TRows Changed(const std::uint32_t* Source);
+    void Scale(const std::uint32_t* Source, std::uint32_t* Target, std::ptrdiff_t Stride,
+               TRows Rows);
+    // The target no longer holds the last frame: the next frame changes all.
+    void Forget();
 
     std::int32_t Width() const { return FWidth; }
     std::int32_t Height() const { return FHeight; }
@@ -52,6 +69,11 @@ private:
     std::vector<std::int32_t> FRow0, FRow1;
     std::vector<std::uint16_t> FRowWeight;
     std::vector<std::int32_t> FRowsRead;
+    // Per source row: its one colour, Mixed or Unknown; as the target shows
+    // it, and as Changed last found it.
+    static constexpr std::uint64_t Mixed = 1ull << 32, Unknown = 1ull << 33;
+    std::vector<std::uint64_t> FShownColour, FFoundColour;
+    TRows FFound;
     // Two source rows stretched to the target width, kept while consecutive
     // target rows share them: blue, green, red and alpha of each pixel in
     // 1/128 of a level, in the order the AVX2 kernels unpack them; for the

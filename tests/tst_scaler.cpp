@@ -272,6 +272,9 @@ private slots:
     void matchesLinearFiltering();
     void readsOnlyTheRowsThatShow_data();
     void readsOnlyTheRowsThatShow();
+    void redrawsOnlyWhatChanged_data();
+    void redrawsOnlyWhatChanged();
+    void forgottenOrPartFramesRedrawAll();
     void counterSeesEveryAllocation_data();
     void counterSeesEveryAllocation();
     void framesAllocateNothing();
@@ -366,6 +369,137 @@ void TestScaler::readsOnlyTheRowsThatShow() {
     QVERIFY(Poisoned == Clean);
 }
 
+namespace {
+
+// Texture rows 0 to Lit random, the rows above one colour: the fire's
+// field, hot at the bottom, seen bottom row first. Lit -1: all dark.
+std::vector<std::uint32_t> LitTexture(int Lit, std::uint32_t Dark, unsigned Seed) {
+    auto Texture = RandomTexture(Seed);
+    std::fill(Texture.begin() + (Lit + 1) * Side, Texture.end(), Dark);
+    return Texture;
+}
+
+} // namespace
+
+void TestScaler::redrawsOnlyWhatChanged_data() {
+    QTest::addColumn<QSize>("Size");
+    QTest::addColumn<bool>("Vectorised");
+    // The texture the target holds, then the next one: lit rows, the dark
+    // rows' colour, a seed; then one texel set apart, where Texel is not 0.
+    QTest::addColumn<int>("LitBefore");
+    QTest::addColumn<int>("LitAfter");
+    QTest::addColumn<std::uint32_t>("DarkBefore");
+    QTest::addColumn<std::uint32_t>("DarkAfter");
+    QTest::addColumn<unsigned>("SeedAfter");
+    QTest::addColumn<QPoint>("TexelAt");
+    QTest::addColumn<std::uint32_t>("Texel");
+    // Whether the top target rows must be left as they were.
+    QTest::addColumn<bool>("TopKept");
+    constexpr std::uint32_t Black = 0x00000000u, Blue = 0xFF000040u;
+    const struct {
+        const char* Name;
+        int LitBefore, LitAfter;
+        std::uint32_t DarkBefore, DarkAfter;
+        unsigned SeedAfter;
+        QPoint TexelAt;
+        std::uint32_t Texel;
+        bool TopKept;
+    } Cases[] = {
+        {"flame sinks", 120, 40, Black, Black, 2, {}, 0, true},
+        {"flame rises", 40, 120, Black, Black, 2, {}, 0, true},
+        {"same height, new heat", 60, 60, Black, Black, 2, {}, 0, true},
+        {"nothing changes", 60, 60, Black, Black, 1, {}, 0, true},
+        {"opaque dark colour", 60, 30, Blue, Blue, 2, {}, 0, true},
+        {"dark colour changes", 60, 60, Blue, Black, 1, {}, 0, false},
+        {"one spark high up", 60, 60, Black, Black, 1, {3, 170}, 0xFFFFFFFFu, false},
+        {"spark in the wrapped row", 60, 60, Black, Black, 1, {200, 255}, 0xFFFFFFFFu, true},
+        {"one row lit", 0, 0, Black, Black, 1, {}, 0, true},
+        {"burnt out", -1, -1, Black, Black, 1, {}, 0, true},
+        {"burnt out, another colour", -1, -1, Black, Blue, 1, {}, 0, false},
+    };
+    const struct {
+        const char* Name;
+        QSize Size;
+    } Sizes[] = {{"window", {798, 631}}, {"full HD", {1920, 1080}}, {"short", {64, 7}}};
+    for (const bool Vectorised : {true, false})
+        for (const auto& S : Sizes)
+            for (const auto& C : Cases)
+                QTest::addRow("%s, %s, %s", C.Name, S.Name, Vectorised ? "avx2" : "plain")
+                    << S.Size << Vectorised << C.LitBefore << C.LitAfter << C.DarkBefore
+                    << C.DarkAfter << C.SeedAfter << C.TexelAt << C.Texel << C.TopKept;
+}
+
+// What the target holds after a frame of changed rows is, bit for bit,
+// what a whole frame of the new texture gives.
+void TestScaler::redrawsOnlyWhatChanged() {
+    QFETCH(QSize, Size);
+    QFETCH(bool, Vectorised);
+    QFETCH(int, LitBefore);
+    QFETCH(int, LitAfter);
+    QFETCH(std::uint32_t, DarkBefore);
+    QFETCH(std::uint32_t, DarkAfter);
+    QFETCH(unsigned, SeedAfter);
+    QFETCH(QPoint, TexelAt);
+    QFETCH(std::uint32_t, Texel);
+    QFETCH(bool, TopKept);
+    TFireScaler Scaler(Side, Side, TopT);
+    Scaler.SetVectorised(Vectorised);
+    if (Scaler.Vectorised() != Vectorised)
+        QSKIP("This processor has no AVX2.");
+    Scaler.Resize(Size.width(), Size.height());
+    const int Stride = Size.width() + 3;
+    const std::size_t Count = std::size_t(Stride) * std::size_t(Size.height());
+    const auto Before = LitTexture(LitBefore, DarkBefore, 1);
+    auto After = LitTexture(LitAfter, DarkAfter, SeedAfter);
+    if (Texel)
+        After[std::size_t(TexelAt.y() * Side + TexelAt.x())] = Texel;
+
+    std::vector<std::uint32_t> Target(Count, 0x12345678u);
+    Scaler.Scale(Before.data(), Target.data(), Stride);
+    const TFireScaler::TRows Rows = Scaler.Changed(After.data());
+    QVERIFY(Rows.First >= 0 && Rows.End <= Size.height());
+    Scaler.Scale(After.data(), Target.data(), Stride, Rows);
+
+    TFireScaler Whole(Side, Side, TopT);
+    Whole.SetVectorised(Vectorised);
+    Whole.Resize(Size.width(), Size.height());
+    std::vector<std::uint32_t> Expected(Count, 0x12345678u);
+    Whole.Scale(After.data(), Expected.data(), Stride);
+    for (int Y = 0; Y < Size.height(); ++Y)
+        QVERIFY2(std::equal(Target.begin() + Y * Stride, Target.begin() + (Y + 1) * Stride,
+                            Expected.begin() + Y * Stride),
+                 qPrintable(QString("row %1 differs; rows %2 to %3 redrawn")
+                                .arg(Y)
+                                .arg(Rows.First)
+                                .arg(Rows.End)));
+    // Not simply everything, every time.
+    if (TopKept)
+        QVERIFY2(Rows.Empty() || Rows.First > 0, qPrintable(QString::number(Rows.First)));
+    // A fire burnt out and staying so redraws nothing.
+    if (LitBefore < 0 && Before == After)
+        QVERIFY(Rows.Empty());
+}
+
+void TestScaler::forgottenOrPartFramesRedrawAll() {
+    TFireScaler Scaler(Side, Side, TopT);
+    Scaler.Resize(300, 200);
+    const auto Texture = LitTexture(-1, 0, 4);
+    std::vector<std::uint32_t> Target(300 * 200);
+    // A new size, then a target that lost its picture.
+    QCOMPARE(Scaler.Changed(Texture.data()).First, 0);
+    Scaler.Scale(Texture.data(), Target.data(), 300);
+    QVERIFY(Scaler.Changed(Texture.data()).Empty());
+    Scaler.Forget();
+    TFireScaler::TRows Rows = Scaler.Changed(Texture.data());
+    QCOMPARE(Rows.First, 0);
+    QCOMPARE(Rows.End, 200);
+    // Fewer rows drawn than changed: the target's picture is unknown after.
+    Scaler.Scale(Texture.data(), Target.data(), 300, {150, 200});
+    Rows = Scaler.Changed(Texture.data());
+    QCOMPARE(Rows.First, 0);
+    QCOMPARE(Rows.End, 200);
+}
+
 void TestScaler::counterSeesEveryAllocation_data() {
     QTest::addColumn<int>("Kind");
     for (int K = 0; K < int(std::size(AllocationKinds)); ++K)
@@ -393,6 +527,7 @@ void TestScaler::framesAllocateNothing() {
     for (int Frame = 0; Frame < 3; ++Frame) {
         Scaler.Resize(800, 600);
         Scaler.Scale(Texture.data(), Picture.data(), 800);
+        Scaler.Scale(Texture.data(), Picture.data(), 800, Scaler.Changed(Texture.data()));
     }
     QCOMPARE(Allocations - Before, 0L);
     // A new size is worked out once, then frames at it allocate nothing.

@@ -49,6 +49,10 @@ private slots:
     void pictureMatchesFlameAndPalette_data();
     void pictureMatchesFlameAndPalette();
     void bothPathsShowTheSamePicture();
+    void sunkenFlameLeavesBlackBehind_data();
+    void sunkenFlameLeavesBlackBehind();
+    void exposedViewShowsTheWholePicture_data();
+    void exposedViewShowsTheWholePicture();
     void pictureFollowsTheWindowShape_data();
     void pictureFollowsTheWindowShape();
     void hiddenRowsDoNotShow_data();
@@ -177,6 +181,82 @@ void TestView::bothPathsShowTheSamePicture() {
         }
     qInfo("worst difference between the paths: %d", Worst);
     QVERIFY2(Worst <= Tolerance, qPrintable(QString::number(Worst)));
+}
+
+void TestView::sunkenFlameLeavesBlackBehind_data() {
+    firstFrameAdvancesByZeroAndCreatesTheTexture_data();
+}
+
+// Rows lit in one frame and dark in the next turn black on the screen.
+void TestView::sunkenFlameLeavesBlackBehind() {
+    QFETCH(TRenderer, Renderer);
+    TShownForm Form(true, Drawn(Renderer));
+    QVERIFY(StopTime(*Form));
+    FillField(*Form->Flame, 1);
+    QVERIFY(WaitFrames(*Form, 3));
+    const QImage Tall = GrabView(*Form);
+    QVERIFY(WorstDifference(Tall, *Form->Flame) <= Tolerance);
+    int LitTop = 0;
+    for (int X = 0; X < Tall.width(); ++X)
+        LitTop += qRed(Tall.pixel(X, 2)) + qGreen(Tall.pixel(X, 2)) > 0;
+    QVERIFY(LitTop > 0);
+
+    FillField(*Form->Flame, 200);
+    QVERIFY(WaitFrames(*Form, 3));
+    Freeze(*Form);
+    const QImage Low = GrabView(*Form);
+    QPoint Where;
+    const int Worst = WorstDifference(Low, *Form->Flame, &Where);
+    QVERIFY2(Worst <= Tolerance,
+             qPrintable(QString("off by %1 at %2,%3").arg(Worst).arg(Where.x()).arg(Where.y())));
+    for (int X = 0; X < Low.width(); ++X)
+        QCOMPARE(Low.pixel(X, 2), qRgb(0, 0, 0));
+    QVERIFY(BrightBelow(Low) > 0);
+}
+
+void TestView::exposedViewShowsTheWholePicture_data() {
+    firstFrameAdvancesByZeroAndCreatesTheTexture_data();
+}
+
+// Frames that change nothing still show again what another window hid.
+void TestView::exposedViewShowsTheWholePicture() {
+    QFETCH(TRenderer, Renderer);
+    TShownForm Form(true, Drawn(Renderer));
+    QVERIFY(StopTime(*Form));
+    // Each row one heat throughout, so no frame has a row to redraw.
+    for (int Y = 0; Y < 256; ++Y)
+        std::fill_n(Form->Flame->Row(Y), 256, Y < 150 ? 0 : Y * 4);
+    QVERIFY(WaitFrames(*Form, 3));
+    QVERIFY(WorstDifference(GrabView(*Form), *Form->Flame) <= Tolerance);
+
+    // Over the lit lower half of the view only, so it is still seen.
+    QWidget* View = Form->OpenGLControl->Container();
+    const QRect Lit(View->mapToGlobal(QPoint(0, View->height() / 2)),
+                    QSize(View->width() / 2, View->height() / 2));
+    QWidget Cover;
+    Cover.setWindowFlags(Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
+    Cover.setAutoFillBackground(true);
+    QPalette White = Cover.palette();
+    White.setColor(QPalette::Window, Qt::white);
+    Cover.setPalette(White);
+    Cover.setGeometry(Lit);
+    const auto Paint = Form->OpenGLControl->OnPaint;
+    Freeze(*Form);
+    Cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Cover));
+    QTest::qWait(100);
+    Cover.hide();
+    QTest::qWait(100);
+    // Without a frame, the X server has lost that part of the picture.
+    QVERIFY(WorstDifference(GrabView(*Form), *Form->Flame) > Tolerance);
+
+    Form->OpenGLControl->OnPaint = Paint;
+    QVERIFY(WaitFrames(*Form, 3));
+    Freeze(*Form);
+    QPoint Where;
+    const int Worst = WorstDifference(GrabView(*Form), *Form->Flame, &Where);
+    QVERIFY2(Worst <= Tolerance,
+             qPrintable(QString("off by %1 at %2,%3").arg(Worst).arg(Where.x()).arg(Where.y())));
 }
 
 void TestView::pictureFollowsTheWindowShape_data() {

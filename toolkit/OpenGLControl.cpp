@@ -13,7 +13,10 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -156,22 +159,76 @@ bool TOpenGLControl::MakeCurrent() {
     return FContext->makeCurrent(this) && CheckWindow();
 }
 
-QImage* TOpenGLControl::RasterImage() {
+QSize TOpenGLControl::RasterSize() {
+    if (!FBackingStore || !handle() || !CheckWindow())
+        return {};
+    if (FBackingStore->size() == size() && FRasterBits)
+        return FRasterSize;
+    return size() * devicePixelRatio();
+}
+
+const QRegion& TOpenGLControl::RasterBand(int& First, int& End) {
+    // Whole bands of the window, in its own pixels, which are what the
+    // backing store's regions count in.
+    const int Height = std::max(height(), 1);
+    const qreal Ratio = devicePixelRatio();
+    const auto Line = [Height](int K) { return K * Height / Bands; };
+    const int Top = std::clamp(static_cast<int>(std::floor(First / Ratio)), 0, Height);
+    const int Bottom =
+        std::clamp(static_cast<int>(std::ceil(std::min(End, 1 << 20) / Ratio)), 0, Height);
+    const int K0 = std::clamp(Top * Bands / Height, 0, Bands);
+    const int K1 = std::clamp((Bottom * Bands + Height - 1) / Height, K0, Bands);
+    // A pixel more each way where device pixels split the window's own.
+    const int Spill = Ratio != 1 ? 1 : 0;
+    First = std::max(static_cast<int>(std::floor(Line(K0) * Ratio)) - Spill, 0);
+    End = static_cast<int>(std::ceil(Line(K1) * Ratio)) + Spill;
+    QRegion& Band = FBandRegions[std::size_t(K0 * (Bands + 1) + K1)];
+    if (Band.isEmpty())
+        Band = QRegion(QRect(0, Line(K0), width(), Line(K1) - Line(K0)));
+    return Band;
+}
+
+QImage* TOpenGLControl::RasterImage(int& First, int& End) {
     if (!FBackingStore || !handle() || !CheckWindow())
         return nullptr;
-    if (FRasterTarget)
+    if (FRasterTarget) {
+        // Begun and never shown: this frame shows all of it.
+        First = FPaintFirst = 0;
+        End = FPaintEnd = FRasterTarget->height();
+        FShowAll = true;
         return FRasterTarget;
-    if (FBackingStore->size() != size()) {
-        FBackingStore->resize(size());
-        FRasterRegion = QRegion(QRect(QPoint(), size()));
     }
-    FBackingStore->beginPaint(FRasterRegion);
+    if (FBackingStore->size() != size() || FBandRegions.empty()) {
+        FBackingStore->resize(size());
+        FBandRegions.assign(std::size_t((Bands + 1) * (Bands + 1)), QRegion());
+        FRasterBits = nullptr;
+    }
+    static const QRegion NoRegion;
+    // The first frame into an image is drawn whole; so is one a new image
+    // turns up for below, painting outside the region begun, which only
+    // an image with alpha would have cleared.
+    if (!FRasterBits) {
+        First = 0;
+        End = std::numeric_limits<int>::max();
+    }
+    FRasterRegion = First < End ? &RasterBand(First, End) : nullptr;
+    FBackingStore->beginPaint(FRasterRegion ? *FRasterRegion : NoRegion);
     QPaintDevice* Device = FBackingStore->paintDevice();
     if (!Device || Device->devType() != QInternal::Image) {
         FBackingStore->endPaint();
         return nullptr;
     }
     auto* Image = static_cast<QImage*>(Device);
+    if (Image->constBits() != FRasterBits || Image->size() != FRasterSize) {
+        FRasterBits = Image->constBits();
+        FRasterSize = Image->size();
+        First = 0;
+        End = std::numeric_limits<int>::max();
+        FShowAll = true;
+    }
+    End = std::min(End, Image->height());
+    FPaintFirst = First;
+    FPaintEnd = End;
     switch (Image->format()) {
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32:
@@ -195,14 +252,26 @@ void TOpenGLControl::SwapBuffers() {
     }
     if (!FRasterTarget)
         return;
-    if (FRasterTarget == &FRasterFallback) {
+    if (FRasterTarget == &FRasterFallback && FPaintFirst < FPaintEnd) {
         QPainter Painter(FBackingStore->paintDevice());
         Painter.setCompositionMode(QPainter::CompositionMode_Source);
-        Painter.drawImage(QRect(QPoint(), size()), FRasterFallback);
+        const QRect Rows(0, FPaintFirst, FRasterFallback.width(), FPaintEnd - FPaintFirst);
+        const qreal Ratio = FRasterFallback.devicePixelRatio();
+        Painter.drawImage(
+            QRectF(Rows.x() / Ratio, Rows.y() / Ratio, Rows.width() / Ratio, Rows.height() / Ratio),
+            FRasterFallback, Rows);
     }
     FRasterTarget = nullptr;
     FBackingStore->endPaint();
-    FBackingStore->flush(FRasterRegion);
+    if (FShowAll) {
+        QRegion& Whole = FBandRegions[std::size_t(Bands)];
+        if (Whole.isEmpty())
+            Whole = QRegion(QRect(QPoint(), size()));
+        FBackingStore->flush(Whole);
+        FShowAll = false;
+    } else if (FRasterRegion) {
+        FBackingStore->flush(*FRasterRegion);
+    }
 }
 
 void TOpenGLControl::UpdateFrameTime() {
@@ -271,6 +340,8 @@ void TOpenGLControl::Paint() {
 }
 
 void TOpenGLControl::exposeEvent(QExposeEvent*) {
+    // What the window system lost is shown again from the backing store.
+    FShowAll = true;
     if (isExposed() && !FUnseen)
         Paint();
 }

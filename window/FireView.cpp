@@ -104,16 +104,26 @@ void TFormSettings::GLPaint(QObject* Sender) {
 }
 
 void TFormSettings::RasterPaint(QObject*) {
-    QImage* Image = OpenGLControl->RasterImage();
     // Nothing to paint into: the frame is skipped as a failed context skips it.
-    if (!Image)
+    const QSize Size = OpenGLControl->RasterSize();
+    if (!Size.isValid())
         return;
     // Before the frame's conversion, which takes from it the rows to convert.
-    Scaler.Resize(Image->width(), Image->height());
+    Scaler.Resize(Size.width(), Size.height());
     AdvanceFrame(static_cast<float>(OpenGLControl->FrameTimeMs()) / 1000.0f);
+    TFireScaler::TRows Rows = Scaler.Changed(Pixels.get());
+    QImage* Image = OpenGLControl->RasterImage(Rows.First, Rows.End);
+    if (!Image)
+        return;
+    if (Image->size() != Size) {
+        // Not the size planned for: all of it is drawn, at its own size.
+        Scaler.Resize(Image->width(), Image->height());
+        ConvertFlameRows(*Flame, Pixels.get(), PixelsWidth, PixelsHeight, Scaler.RowsRead());
+        Scaler.Changed(Pixels.get());
+    }
     if (Scaler.Width() > 0 && Scaler.Height() > 0)
         Scaler.Scale(Pixels.get(), reinterpret_cast<std::uint32_t*>(Image->bits()),
-                     Image->bytesPerLine() / 4);
+                     Image->bytesPerLine() / 4, Rows);
     OpenGLControl->SwapBuffers();
     StartSoundAfterFirstFrame();
 }
