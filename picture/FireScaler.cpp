@@ -18,6 +18,8 @@ namespace {
 struct TTap {
     std::int32_t Near, Far;
     std::int32_t Weight;
+    // Near before wrapping: -1 to 256.
+    std::int32_t Unwrapped;
 };
 
 TTap Tap(double Coordinate, std::int32_t Size) {
@@ -29,7 +31,7 @@ TTap Tap(double Coordinate, std::int32_t Size) {
         Weight = 0;
     }
     const auto Wrap = [Size](std::int32_t I) { return (I % Size + Size) % Size; };
-    return {Wrap(Near), Wrap(Near + 1), Weight};
+    return {Wrap(Near), Wrap(Near + 1), Weight, Near};
 }
 
 // Pixels come in blocks of eight, 32 halves: unpacking a block's eight
@@ -136,6 +138,38 @@ BlendPlain(const std::uint16_t* __restrict Lower, const std::uint16_t* __restric
     }
 }
 
+// Where the target is at least about a third wider than the source, a
+// block's eight pixels sample at most seven neighbouring texels: one load
+// from the source row, extended at both ends by its wrapped texels, and
+// two permutes take the place of two gathers.
+[[gnu::target("avx2")]] void StretchNear(const std::uint32_t* Extended, const std::int32_t* Base,
+                                         const std::int32_t* Offset, const std::int16_t* Weight,
+                                         std::int16_t* Out, std::int32_t PaddedWidth) {
+    const __m256i Zero = _mm256_setzero_si256();
+    const __m256i One = _mm256_set1_epi32(1);
+    for (std::int32_t X = 0; X < PaddedWidth; X += BlockPixels) {
+        const __m256i Texels =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Extended + Base[X / BlockPixels]));
+        const __m256i I0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Offset + X));
+        const __m256i C0 = _mm256_permutevar8x32_epi32(Texels, I0);
+        const __m256i C1 = _mm256_permutevar8x32_epi32(Texels, _mm256_add_epi32(I0, One));
+        const auto* W = reinterpret_cast<const __m256i*>(Weight + 4 * X);
+        auto* P = reinterpret_cast<__m256i*>(Out + 4 * X);
+        const __m256i Lo0 = _mm256_unpacklo_epi8(C0, Zero), Lo1 = _mm256_unpacklo_epi8(C1, Zero);
+        const __m256i Hi0 = _mm256_unpackhi_epi8(C0, Zero), Hi1 = _mm256_unpackhi_epi8(C1, Zero);
+        _mm256_storeu_si256(
+            P,
+            _mm256_add_epi16(_mm256_slli_epi16(Lo0, 7),
+                             _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(Lo1, Lo0), 7),
+                                                 _mm256_loadu_si256(W))));
+        _mm256_storeu_si256(
+            P + 1,
+            _mm256_add_epi16(_mm256_slli_epi16(Hi0, 7),
+                             _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(Hi1, Hi0), 7),
+                                                 _mm256_loadu_si256(W + 1))));
+    }
+}
+
 [[gnu::target("avx2")]] inline __m256i BlendBlock(const __m256i* L, const __m256i* U,
                                                   __m256i Weight) {
     // Alpha, the fourth half of each pixel, spread over all four.
@@ -188,7 +222,9 @@ constexpr std::size_t StreamBytes = 4u << 20;
 
 TFireScaler::TFireScaler(std::int32_t SourceWidth, std::int32_t SourceHeight, float TopT)
     : FSourceWidth(SourceWidth), FSourceHeight(SourceHeight), FTopT(TopT),
-      FVectorised(__builtin_cpu_supports("avx2")) {}
+      FVectorised(__builtin_cpu_supports("avx2")),
+      // Up to texel 256 unwrapped, its right neighbour, and a block's load.
+      FExtendedRow(std::size_t(SourceWidth) + 3 + BlockPixels, 0) {}
 
 void TFireScaler::SetVectorised(bool Value) {
     Value = Value && __builtin_cpu_supports("avx2");
@@ -216,10 +252,22 @@ void TFireScaler::Resize(std::int32_t Width, std::int32_t Height) {
     FColumnWeight.assign(FVectorised ? 4 * W : 0, 0);
     FPlainWeight.assign(FVectorised ? 0 : W, 0);
     FSourceRow.resize(FVectorised ? 0 : std::size_t(FSourceWidth));
+    FBlockBase.assign(FVectorised ? W / BlockPixels : 0, 0);
+    FBlockOffset.assign(FVectorised ? W : 0, 0);
+    FNearBlocks = FVectorised;
     for (std::int32_t X = 0; X < Width; ++X) {
         const TTap T = Tap((X + 0.5) / Width, FSourceWidth);
         FColumn0[std::size_t(X)] = T.Near;
         FColumn1[std::size_t(X)] = T.Far;
+        if (FVectorised) {
+            // Texel I of the source row is I + 1 of the extended one.
+            std::int32_t& Base = FBlockBase[std::size_t(X / BlockPixels)];
+            if (X % BlockPixels == 0)
+                Base = T.Unwrapped + 1;
+            const std::int32_t Offset = T.Unwrapped + 1 - Base;
+            FBlockOffset[std::size_t(X)] = Offset;
+            FNearBlocks = FNearBlocks && Offset + 1 < BlockPixels;
+        }
         if (FVectorised)
             std::fill_n(FColumnWeight.begin() + SlotOffset(X), 4,
                         static_cast<std::int16_t>(T.Weight << 7));
@@ -262,12 +310,21 @@ std::int16_t* TFireScaler::Stretched(std::int32_t Row) {
 std::int16_t* TFireScaler::Stretch(int Slot, std::int32_t Row, const std::uint32_t* Source) {
     const std::uint32_t* In = Source + std::ptrdiff_t(Row) * FSourceWidth;
     std::int16_t* Out = FSlots[Slot].data();
-    if (FVectorised)
+    if (FVectorised && FNearBlocks) {
+        std::uint32_t* Extended = FExtendedRow.data();
+        Extended[0] = In[FSourceWidth - 1];
+        std::memcpy(Extended + 1, In, sizeof(std::uint32_t) * std::size_t(FSourceWidth));
+        Extended[FSourceWidth + 1] = In[0];
+        Extended[FSourceWidth + 2] = In[FSourceWidth > 1 ? 1 : 0];
+        StretchNear(Extended, FBlockBase.data(), FBlockOffset.data(), FColumnWeight.data(), Out,
+                    FPaddedWidth);
+    } else if (FVectorised) {
         StretchAvx2(In, FColumn0.data(), FColumn1.data(), FColumnWeight.data(), Out, FPaddedWidth);
-    else
+    } else {
         // Signed and unsigned halves may share storage.
         StretchPlain(In, FSourceWidth, FSourceRow.data(), FColumn0.data(), FColumn1.data(),
                      FPlainWeight.data(), reinterpret_cast<std::uint16_t*>(Out), FWidth);
+    }
     FSlotRow[Slot] = Row;
     return Out;
 }

@@ -61,6 +61,12 @@ private:
     // one's weight in 1/256, times 128 and repeated for the four channels.
     std::vector<std::int32_t> FColumn0, FColumn1;
     std::vector<std::int16_t> FColumnWeight;
+    // Where each block of eight samples at most seven neighbouring texels:
+    // per block the first of them in the source row extended by a wrapped
+    // texel at each end, per pixel its left texel's offset from there.
+    bool FNearBlocks = false;
+    std::vector<std::int32_t> FBlockBase, FBlockOffset;
+    std::vector<std::uint32_t> FExtendedRow;
     // The plain kernels': the right texel's weight in 1/256, and the source
     // row spread to 16 bits a channel.
     std::vector<std::uint16_t> FPlainWeight;
