@@ -86,15 +86,15 @@ void StretchPlain(const std::uint32_t* Source, std::int32_t SourceWidth, std::ui
 [[gnu::target_clones("avx2", "default")]] void
 BlendPlain(const std::uint16_t* __restrict Lower, const std::uint16_t* __restrict Upper,
            std::uint16_t LowerWeight, std::uint16_t UpperWeight, std::uint32_t* __restrict Target,
-           std::int32_t Width) {
+           std::int32_t Width, std::int32_t Plane) {
     const std::uint16_t* B0 = Lower;
-    const std::uint16_t* G0 = Lower + Width;
-    const std::uint16_t* R0 = Lower + 2 * Width;
-    const std::uint16_t* A0 = Lower + 3 * Width;
+    const std::uint16_t* G0 = Lower + Plane;
+    const std::uint16_t* R0 = Lower + 2 * Plane;
+    const std::uint16_t* A0 = Lower + 3 * Plane;
     const std::uint16_t* B1 = Upper;
-    const std::uint16_t* G1 = Upper + Width;
-    const std::uint16_t* R1 = Upper + 2 * Width;
-    const std::uint16_t* A1 = Upper + 3 * Width;
+    const std::uint16_t* G1 = Upper + Plane;
+    const std::uint16_t* R1 = Upper + 2 * Plane;
+    const std::uint16_t* A1 = Upper + 3 * Plane;
     for (std::int32_t X = 0; X < Width; ++X) {
         const auto Mix = [&](const std::uint16_t* P0, const std::uint16_t* P1) {
             return static_cast<std::uint16_t>(MulHigh(P0[X], LowerWeight) +
@@ -292,9 +292,11 @@ void TFireScaler::Resize(std::int32_t Width, std::int32_t Height) {
     for (std::int32_t V = 0; V < FSourceHeight; ++V)
         if (Read[std::size_t(V)])
             FRowsRead.push_back(V);
-    FShownColour.assign(std::size_t(FSourceHeight), Unknown);
-    FFoundColour.assign(std::size_t(FSourceHeight), Unknown);
-    FFound = {};
+    for (TState* State : {&FShown, &FFound}) {
+        State->Colour.assign(std::size_t(FSourceHeight), Unknown);
+        State->Dark = Unknown;
+    }
+    FFoundArea = {};
     for (auto& Slot : FSlots)
         Slot.assign(4 * W, 0);
     FSlotRow[0] = FSlotRow[1] = -1;
@@ -307,21 +309,25 @@ std::int16_t* TFireScaler::Stretched(std::int32_t Row) {
     return nullptr;
 }
 
-std::int16_t* TFireScaler::Stretch(int Slot, std::int32_t Row, const std::uint32_t* Source) {
+std::int16_t* TFireScaler::Stretch(int Slot, std::int32_t Row, const std::uint32_t* Source,
+                                   std::int32_t From, std::int32_t To) {
     const std::uint32_t* In = Source + std::ptrdiff_t(Row) * FSourceWidth;
     std::int16_t* Out = FSlots[Slot].data();
+    const std::int16_t* Weight = FColumnWeight.data() + 4 * From;
     if (FVectorised && FNearBlocks) {
         std::uint32_t* Extended = FExtendedRow.data();
         Extended[0] = In[FSourceWidth - 1];
         std::memcpy(Extended + 1, In, sizeof(std::uint32_t) * std::size_t(FSourceWidth));
         Extended[FSourceWidth + 1] = In[0];
         Extended[FSourceWidth + 2] = In[FSourceWidth > 1 ? 1 : 0];
-        StretchNear(Extended, FBlockBase.data(), FBlockOffset.data(), FColumnWeight.data(), Out,
-                    FPaddedWidth);
+        StretchNear(Extended, FBlockBase.data() + From / BlockPixels, FBlockOffset.data() + From,
+                    Weight, Out + 4 * From, To - From);
     } else if (FVectorised) {
-        StretchAvx2(In, FColumn0.data(), FColumn1.data(), FColumnWeight.data(), Out, FPaddedWidth);
+        StretchAvx2(In, FColumn0.data() + From, FColumn1.data() + From, Weight, Out + 4 * From,
+                    To - From);
     } else {
-        // Signed and unsigned halves may share storage.
+        // Signed and unsigned halves may share storage. All columns: the
+        // planes are not laid out in blocks.
         StretchPlain(In, FSourceWidth, FSourceRow.data(), FColumn0.data(), FColumn1.data(),
                      FPlainWeight.data(), reinterpret_cast<std::uint16_t*>(Out), FWidth);
     }
@@ -330,56 +336,107 @@ std::int16_t* TFireScaler::Stretch(int Slot, std::int32_t Row, const std::uint32
 }
 
 void TFireScaler::Forget() {
-    std::fill(FShownColour.begin(), FShownColour.end(), Unknown);
+    std::fill(FShown.Colour.begin(), FShown.Colour.end(), Unknown);
+    FShown.Dark = Unknown;
 }
 
-TFireScaler::TRows TFireScaler::Changed(const std::uint32_t* Source) {
+TFireScaler::TArea TFireScaler::Changed(const std::uint32_t* Source) {
+    if (FRowsRead.empty())
+        return FFoundArea = {};
+    // The top row read is the field's coldest: its first texel is taken
+    // for the colour of the dark around the fire.
+    const std::uint32_t Dark = Source[std::ptrdiff_t(FRowsRead.back()) * FSourceWidth];
+    FFound.Dark = Dark;
+    std::int32_t Lit0 = FSourceWidth, Lit1 = -1;
     for (const std::int32_t V : FRowsRead) {
         const std::uint32_t* Row = Source + std::ptrdiff_t(V) * FSourceWidth;
         const std::uint32_t First = Row[0];
         std::uint32_t Differs = 0;
         for (std::int32_t U = 1; U < FSourceWidth; ++U)
             Differs |= Row[U] ^ First;
-        FFoundColour[std::size_t(V)] = Differs ? Mixed : First;
+        FFound.Colour[std::size_t(V)] = Differs ? Mixed : First;
+        if (!Differs && First == Dark)
+            continue;
+        std::int32_t L = 0, R = FSourceWidth - 1;
+        while (Row[L] == Dark)
+            ++L;
+        while (Row[R] == Dark)
+            --R;
+        Lit0 = std::min(Lit0, L);
+        Lit1 = std::max(Lit1, R);
+    }
+    FFound.Left = FWidth;
+    FFound.Right = 0;
+    if (Lit0 <= Lit1)
+        for (std::int32_t X = 0; X < FWidth; ++X) {
+            const std::int32_t U0 = FColumn0[std::size_t(X)], U1 = FColumn1[std::size_t(X)];
+            if ((U0 >= Lit0 && U0 <= Lit1) || (U1 >= Lit0 && U1 <= Lit1)) {
+                FFound.Left = std::min(FFound.Left, X);
+                FFound.Right = X + 1;
+            }
+        }
+    TArea Area{0, FHeight, FWidth, 0};
+    if (FShown.Dark == Dark) {
+        // Columns dark in both frames stay as they are.
+        Area.Left = std::min(FFound.Left, FShown.Left);
+        Area.Right = std::max(FFound.Right, FShown.Right);
+        if (FFound.Left >= FFound.Right) {
+            Area.Left = FShown.Left;
+            Area.Right = FShown.Right;
+        } else if (FShown.Left >= FShown.Right) {
+            Area.Left = FFound.Left;
+            Area.Right = FFound.Right;
+        }
     }
     const auto Kept = [this](std::int32_t V) {
-        const std::uint64_t C = FFoundColour[std::size_t(V)];
-        return C < Mixed && C == FShownColour[std::size_t(V)];
+        const std::uint64_t C = FFound.Colour[std::size_t(V)];
+        return C < Mixed && C == FShown.Colour[std::size_t(V)];
     };
-    TRows Rows{FHeight, 0};
     for (std::int32_t Y = 0; Y < FHeight; ++Y) {
         const std::size_t I = std::size_t(Y);
         if (Kept(FRow0[I]) && (!FRowWeight[I] || Kept(FRow1[I])))
             continue;
-        Rows.First = std::min(Rows.First, Y);
-        Rows.End = Y + 1;
+        Area.Top = std::min(Area.Top, Y);
+        Area.Bottom = Y + 1;
     }
-    if (Rows.Empty())
-        Rows = {};
-    FFound = Rows;
-    return Rows;
+    if (Area.Empty())
+        Area = {};
+    return FFoundArea = Area;
 }
 
 void TFireScaler::Scale(const std::uint32_t* Source, std::uint32_t* Target, std::ptrdiff_t Stride) {
     Changed(Source);
-    Scale(Source, Target, Stride, {0, FHeight});
+    Scale(Source, Target, Stride, {0, 0, FWidth, FHeight});
 }
 
 void TFireScaler::Scale(const std::uint32_t* Source, std::uint32_t* Target, std::ptrdiff_t Stride,
-                        TRows Rows) {
-    Rows.First = std::max(Rows.First, 0);
-    Rows.End = std::min(Rows.End, FHeight);
-    // What the target shows is known only where every changed row is redrawn.
-    if (FFound.Empty() || (Rows.First <= FFound.First && Rows.End >= FFound.End))
-        FShownColour = FFoundColour;
-    else
+                        TArea Area) {
+    Area.Left = std::max(Area.Left, 0);
+    Area.Top = std::max(Area.Top, 0);
+    Area.Right = std::min(Area.Right, FWidth);
+    Area.Bottom = std::min(Area.Bottom, FHeight);
+    // What the target shows is known only where all that changed is redrawn.
+    if (Area.Holds(FFoundArea)) {
+        FShown.Colour = FFound.Colour;
+        FShown.Dark = FFound.Dark;
+        FShown.Left = FFound.Left;
+        FShown.Right = FFound.Right;
+    } else {
         Forget();
+    }
+    if (Area.Empty())
+        return;
+    // Whole blocks of eight, which keeps aligned rows aligned.
+    const std::int32_t From = Area.Left / BlockPixels * BlockPixels;
+    const std::int32_t To =
+        std::min((Area.Right + BlockPixels - 1) / BlockPixels * BlockPixels, FPaddedWidth);
+    const std::int32_t Count = std::min(To, FWidth) - From;
     // The source changes between frames: nothing stretched survives one.
     FSlotRow[0] = FSlotRow[1] = -1;
-    const bool Stream = std::size_t(FWidth) * std::size_t(std::max(Rows.End - Rows.First, 0)) *
-                            sizeof(std::uint32_t) >
-                        StreamBytes;
-    for (std::int32_t Y = Rows.First; Y < Rows.End; ++Y) {
+    const bool Stream =
+        std::size_t(Count) * std::size_t(Area.Bottom - Area.Top) * sizeof(std::uint32_t) >
+        StreamBytes;
+    for (std::int32_t Y = Area.Top; Y < Area.Bottom; ++Y) {
         const std::int32_t Near = FRow0[std::size_t(Y)], Far = FRow1[std::size_t(Y)];
         const std::uint16_t Weight = FRowWeight[std::size_t(Y)];
         std::int16_t* Lower = Stretched(Near);
@@ -387,21 +444,23 @@ void TFireScaler::Scale(const std::uint32_t* Source, std::uint32_t* Target, std:
         // the lower one and costs nothing.
         std::int16_t* Upper = Weight ? Stretched(Far) : Lower;
         if (!Lower)
-            Lower = Stretch(Upper == FSlots[0].data() ? 1 : 0, Near, Source);
+            Lower = Stretch(Upper == FSlots[0].data() ? 1 : 0, Near, Source, From, To);
         if (!Upper)
-            Upper = Weight ? Stretch(Lower == FSlots[0].data() ? 1 : 0, Far, Source) : Lower;
-        std::uint32_t* Row = Target + Y * Stride;
+            Upper =
+                Weight ? Stretch(Lower == FSlots[0].data() ? 1 : 0, Far, Source, From, To) : Lower;
+        std::uint32_t* Row = Target + Y * Stride + From;
         if (FVectorised) {
-            BlendAvx2(Lower, Upper, static_cast<std::int16_t>(Weight << 7), Row, FWidth, Stream);
+            BlendAvx2(Lower + 4 * From, Upper + 4 * From, static_cast<std::int16_t>(Weight << 7),
+                      Row, Count, Stream);
         } else {
             // In 1/65536, where 65536 itself does not fit: one part in 65536
             // of the lower row is lost when the upper has no weight at all.
             const auto UpperWeight = static_cast<std::uint16_t>(Weight << 8);
             const auto LowerWeight =
                 static_cast<std::uint16_t>(std::min(65536 - (Weight << 8), 65535));
-            BlendPlain(reinterpret_cast<const std::uint16_t*>(Lower),
-                       reinterpret_cast<const std::uint16_t*>(Upper), LowerWeight, UpperWeight, Row,
-                       FWidth);
+            BlendPlain(reinterpret_cast<const std::uint16_t*>(Lower) + From,
+                       reinterpret_cast<const std::uint16_t*>(Upper) + From, LowerWeight,
+                       UpperWeight, Row, Count, FWidth);
         }
     }
     if (FVectorised && Stream)

@@ -167,51 +167,67 @@ QSize TOpenGLControl::RasterSize() {
     return size() * devicePixelRatio();
 }
 
-const QRegion& TOpenGLControl::RasterBand(int& First, int& End) {
-    // Whole bands of the window, in its own pixels, which are what the
-    // backing store's regions count in.
-    const int Height = std::max(height(), 1);
-    const qreal Ratio = devicePixelRatio();
-    const auto Line = [Height](int K) { return K * Height / Bands; };
-    const int Top = std::clamp(static_cast<int>(std::floor(First / Ratio)), 0, Height);
-    const int Bottom =
-        std::clamp(static_cast<int>(std::ceil(std::min(End, 1 << 20) / Ratio)), 0, Height);
-    const int K0 = std::clamp(Top * Bands / Height, 0, Bands);
-    const int K1 = std::clamp((Bottom * Bands + Height - 1) / Height, K0, Bands);
+namespace {
+
+// Widens Low to High, device pixels along one side of Size window pixels,
+// to whole bands; K0 and K1 are the bands' first and last line.
+void ToBands(int& Low, int& High, int Size, qreal Ratio, int Bands, int& K0, int& K1) {
+    Size = std::max(Size, 1);
+    const int Begin = std::clamp(static_cast<int>(std::floor(Low / Ratio)), 0, Size);
+    const int End =
+        std::clamp(static_cast<int>(std::ceil(std::min(High, 1 << 20) / Ratio)), 0, Size);
+    K0 = std::clamp(Begin * Bands / Size, 0, Bands);
+    K1 = std::clamp((End * Bands + Size - 1) / Size, K0, Bands);
     // A pixel more each way where device pixels split the window's own.
     const int Spill = Ratio != 1 ? 1 : 0;
-    First = std::max(static_cast<int>(std::floor(Line(K0) * Ratio)) - Spill, 0);
-    End = static_cast<int>(std::ceil(Line(K1) * Ratio)) + Spill;
-    QRegion& Band = FBandRegions[std::size_t(K0 * (Bands + 1) + K1)];
-    if (Band.isEmpty())
-        Band = QRegion(QRect(0, Line(K0), width(), Line(K1) - Line(K0)));
-    return Band;
+    Low = std::max(static_cast<int>(std::floor(K0 * Size / Bands * Ratio)) - Spill, 0);
+    High = static_cast<int>(std::ceil(K1 * Size / Bands * Ratio)) + Spill;
 }
 
-QImage* TOpenGLControl::RasterImage(int& First, int& End) {
+} // namespace
+
+const QRegion& TOpenGLControl::RasterBand(QRect& Area) {
+    const qreal Ratio = devicePixelRatio();
+    int Left = Area.left(), Right = Area.left() + Area.width();
+    int Top = Area.top(), Bottom = Area.top() + Area.height();
+    int X0, X1, Y0, Y1;
+    ToBands(Left, Right, width(), Ratio, Bands, X0, X1);
+    ToBands(Top, Bottom, height(), Ratio, Bands, Y0, Y1);
+    Area = QRect(Left, Top, Right - Left, Bottom - Top);
+    const int Key = ((X0 * (Bands + 1) + X1) * (Bands + 1) + Y0) * (Bands + 1) + Y1;
+    TBandRegion& Band = FBandRegions[std::size_t(Key) % FBandRegions.size()];
+    if (Band.Key != Key) {
+        const auto Line = [](int K, int Size) { return K * Size / Bands; };
+        Band.Key = Key;
+        Band.Region = QRegion(QRect(QPoint(Line(X0, width()), Line(Y0, height())),
+                                    QPoint(Line(X1, width()) - 1, Line(Y1, height()) - 1)));
+    }
+    return Band.Region;
+}
+
+QImage* TOpenGLControl::RasterImage(QRect& Area) {
     if (!FBackingStore || !handle() || !CheckWindow())
         return nullptr;
     if (FRasterTarget) {
         // Begun and never shown: this frame shows all of it.
-        First = FPaintFirst = 0;
-        End = FPaintEnd = FRasterTarget->height();
+        Area = FPainted = FRasterTarget->rect();
         FShowAll = true;
         return FRasterTarget;
     }
     if (FBackingStore->size() != size() || FBandRegions.empty()) {
         FBackingStore->resize(size());
-        FBandRegions.assign(std::size_t((Bands + 1) * (Bands + 1)), QRegion());
+        FBandRegions.assign(64, TBandRegion());
+        FWholeRegion = QRegion(QRect(QPoint(), size()));
         FRasterBits = nullptr;
     }
     static const QRegion NoRegion;
+    constexpr int All = std::numeric_limits<int>::max() / 2;
     // The first frame into an image is drawn whole; so is one a new image
     // turns up for below, painting outside the region begun, which only
     // an image with alpha would have cleared.
-    if (!FRasterBits) {
-        First = 0;
-        End = std::numeric_limits<int>::max();
-    }
-    FRasterRegion = First < End ? &RasterBand(First, End) : nullptr;
+    if (!FRasterBits)
+        Area = QRect(0, 0, All, All);
+    FRasterRegion = Area.isEmpty() ? nullptr : &RasterBand(Area);
     FBackingStore->beginPaint(FRasterRegion ? *FRasterRegion : NoRegion);
     QPaintDevice* Device = FBackingStore->paintDevice();
     if (!Device || Device->devType() != QInternal::Image) {
@@ -222,13 +238,11 @@ QImage* TOpenGLControl::RasterImage(int& First, int& End) {
     if (Image->constBits() != FRasterBits || Image->size() != FRasterSize) {
         FRasterBits = Image->constBits();
         FRasterSize = Image->size();
-        First = 0;
-        End = std::numeric_limits<int>::max();
+        Area = Image->rect();
         FShowAll = true;
     }
-    End = std::min(End, Image->height());
-    FPaintFirst = First;
-    FPaintEnd = End;
+    Area &= Image->rect();
+    FPainted = Area;
     switch (Image->format()) {
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32:
@@ -252,22 +266,18 @@ void TOpenGLControl::SwapBuffers() {
     }
     if (!FRasterTarget)
         return;
-    if (FRasterTarget == &FRasterFallback && FPaintFirst < FPaintEnd) {
+    if (FRasterTarget == &FRasterFallback && !FPainted.isEmpty()) {
         QPainter Painter(FBackingStore->paintDevice());
         Painter.setCompositionMode(QPainter::CompositionMode_Source);
-        const QRect Rows(0, FPaintFirst, FRasterFallback.width(), FPaintEnd - FPaintFirst);
         const qreal Ratio = FRasterFallback.devicePixelRatio();
-        Painter.drawImage(
-            QRectF(Rows.x() / Ratio, Rows.y() / Ratio, Rows.width() / Ratio, Rows.height() / Ratio),
-            FRasterFallback, Rows);
+        Painter.drawImage(QRectF(FPainted.x() / Ratio, FPainted.y() / Ratio,
+                                 FPainted.width() / Ratio, FPainted.height() / Ratio),
+                          FRasterFallback, FPainted);
     }
     FRasterTarget = nullptr;
     FBackingStore->endPaint();
     if (FShowAll) {
-        QRegion& Whole = FBandRegions[std::size_t(Bands)];
-        if (Whole.isEmpty())
-            Whole = QRegion(QRect(QPoint(), size()));
-        FBackingStore->flush(Whole);
+        FBackingStore->flush(FWholeRegion);
         FShowAll = false;
     } else if (FRasterRegion) {
         FBackingStore->flush(*FRasterRegion);

@@ -78,11 +78,11 @@ public:
     // False on the raster surface.
     bool MakeCurrent();
     // Raster surface only: the window's image in device pixels, null if
-    // there is none. The owner paints over rows First to End (End
-    // excluded) before SwapBuffers, and only those are shown anew; the
-    // rest keeps the last frame. The rows grow to whole bands of the
-    // image, and to all of it where the image does not hold the last frame.
-    QImage* RasterImage(int& First, int& End);
+    // there is none. The owner paints over Area before SwapBuffers, and
+    // only that is shown anew; the rest keeps the last frame. Area grows to
+    // whole thirty-seconds of the window each way, and to all of it where
+    // the image does not hold the last frame.
+    QImage* RasterImage(QRect& Area);
     // The size RasterImage's image will have, to plan the frame by; empty
     // if there is no image.
     QSize RasterSize();
@@ -112,12 +112,17 @@ private:
     TPresentation FPresentation;
     QOpenGLContext* FContext = nullptr;
     QBackingStore* FBackingStore = nullptr;
-    const QRegion& RasterBand(int& First, int& End);
-    // The regions of the bands a frame repaints, made once each and kept,
-    // so frames build none: BandRegions[First * (Bands + 1) + End] covers
-    // the window from band line First to band line End.
+    const QRegion& RasterBand(QRect& Area);
+    // The regions frames repaint, in whole bands of the window each way,
+    // made once each and kept, so frames build none while the fire keeps
+    // to the same bands.
     static constexpr int Bands = 32;
-    std::vector<QRegion> FBandRegions;
+    struct TBandRegion {
+        int Key = -1;
+        QRegion Region;
+    };
+    std::vector<TBandRegion> FBandRegions;
+    QRegion FWholeRegion;
     // The band this frame shows, or none.
     const QRegion* FRasterRegion = nullptr;
     // The window system lost what was shown (exposed): all of it is shown
@@ -126,7 +131,7 @@ private:
     // The image of the last frame, to tell a new one by.
     const uchar* FRasterBits = nullptr;
     QSize FRasterSize;
-    int FPaintFirst = 0, FPaintEnd = 0;
+    QRect FPainted;
     // Where the window system's image is not 32-bit RGB: painted here and
     // converted when presented.
     QImage FRasterFallback;

@@ -111,8 +111,9 @@ void TFormSettings::RasterPaint(QObject*) {
     // Before the frame's conversion, which takes from it the rows to convert.
     Scaler.Resize(Size.width(), Size.height());
     AdvanceFrame(static_cast<float>(OpenGLControl->FrameTimeMs()) / 1000.0f);
-    TFireScaler::TRows Rows = Scaler.Changed(Pixels.get());
-    QImage* Image = OpenGLControl->RasterImage(Rows.First, Rows.End);
+    const TFireScaler::TArea Changed = Scaler.Changed(Pixels.get());
+    QRect Area(QPoint(Changed.Left, Changed.Top), QPoint(Changed.Right - 1, Changed.Bottom - 1));
+    QImage* Image = OpenGLControl->RasterImage(Area);
     if (!Image)
         return;
     if (Image->size() != Size) {
@@ -123,7 +124,8 @@ void TFormSettings::RasterPaint(QObject*) {
     }
     if (Scaler.Width() > 0 && Scaler.Height() > 0)
         Scaler.Scale(Pixels.get(), reinterpret_cast<std::uint32_t*>(Image->bits()),
-                     Image->bytesPerLine() / 4, Rows);
+                     Image->bytesPerLine() / 4,
+                     {Area.left(), Area.top(), Area.right() + 1, Area.bottom() + 1});
     OpenGLControl->SwapBuffers();
     StartSoundAfterFirstFrame();
 }
