@@ -18,6 +18,8 @@ namespace {
 struct TTap {
     std::int32_t Near, Far;
     std::int32_t Weight;
+    // Near before wrapping: -1 to 256.
+    std::int32_t Unwrapped;
 };
 
 TTap Tap(double Coordinate, std::int32_t Size) {
@@ -29,7 +31,7 @@ TTap Tap(double Coordinate, std::int32_t Size) {
         Weight = 0;
     }
     const auto Wrap = [Size](std::int32_t I) { return (I % Size + Size) % Size; };
-    return {Wrap(Near), Wrap(Near + 1), Weight};
+    return {Wrap(Near), Wrap(Near + 1), Weight, Near};
 }
 
 // Pixels come in blocks of eight, 32 halves: unpacking a block's eight
@@ -84,15 +86,15 @@ void StretchPlain(const std::uint32_t* Source, std::int32_t SourceWidth, std::ui
 [[gnu::target_clones("avx2", "default")]] void
 BlendPlain(const std::uint16_t* __restrict Lower, const std::uint16_t* __restrict Upper,
            std::uint16_t LowerWeight, std::uint16_t UpperWeight, std::uint32_t* __restrict Target,
-           std::int32_t Width) {
+           std::int32_t Width, std::int32_t Plane) {
     const std::uint16_t* B0 = Lower;
-    const std::uint16_t* G0 = Lower + Width;
-    const std::uint16_t* R0 = Lower + 2 * Width;
-    const std::uint16_t* A0 = Lower + 3 * Width;
+    const std::uint16_t* G0 = Lower + Plane;
+    const std::uint16_t* R0 = Lower + 2 * Plane;
+    const std::uint16_t* A0 = Lower + 3 * Plane;
     const std::uint16_t* B1 = Upper;
-    const std::uint16_t* G1 = Upper + Width;
-    const std::uint16_t* R1 = Upper + 2 * Width;
-    const std::uint16_t* A1 = Upper + 3 * Width;
+    const std::uint16_t* G1 = Upper + Plane;
+    const std::uint16_t* R1 = Upper + 2 * Plane;
+    const std::uint16_t* A1 = Upper + 3 * Plane;
     for (std::int32_t X = 0; X < Width; ++X) {
         const auto Mix = [&](const std::uint16_t* P0, const std::uint16_t* P1) {
             return static_cast<std::uint16_t>(MulHigh(P0[X], LowerWeight) +
@@ -119,6 +121,38 @@ BlendPlain(const std::uint16_t* __restrict Lower, const std::uint16_t* __restric
         const __m256i I1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Column1 + X));
         const __m256i C0 = _mm256_i32gather_epi32(Texels, I0, 4);
         const __m256i C1 = _mm256_i32gather_epi32(Texels, I1, 4);
+        const auto* W = reinterpret_cast<const __m256i*>(Weight + 4 * X);
+        auto* P = reinterpret_cast<__m256i*>(Out + 4 * X);
+        const __m256i Lo0 = _mm256_unpacklo_epi8(C0, Zero), Lo1 = _mm256_unpacklo_epi8(C1, Zero);
+        const __m256i Hi0 = _mm256_unpackhi_epi8(C0, Zero), Hi1 = _mm256_unpackhi_epi8(C1, Zero);
+        _mm256_storeu_si256(
+            P,
+            _mm256_add_epi16(_mm256_slli_epi16(Lo0, 7),
+                             _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(Lo1, Lo0), 7),
+                                                 _mm256_loadu_si256(W))));
+        _mm256_storeu_si256(
+            P + 1,
+            _mm256_add_epi16(_mm256_slli_epi16(Hi0, 7),
+                             _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(Hi1, Hi0), 7),
+                                                 _mm256_loadu_si256(W + 1))));
+    }
+}
+
+// Where the target is at least about a third wider than the source, a
+// block's eight pixels sample at most seven neighbouring texels: one load
+// from the source row, extended at both ends by its wrapped texels, and
+// two permutes take the place of two gathers.
+[[gnu::target("avx2")]] void StretchNear(const std::uint32_t* Extended, const std::int32_t* Base,
+                                         const std::int32_t* Offset, const std::int16_t* Weight,
+                                         std::int16_t* Out, std::int32_t PaddedWidth) {
+    const __m256i Zero = _mm256_setzero_si256();
+    const __m256i One = _mm256_set1_epi32(1);
+    for (std::int32_t X = 0; X < PaddedWidth; X += BlockPixels) {
+        const __m256i Texels =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Extended + Base[X / BlockPixels]));
+        const __m256i I0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Offset + X));
+        const __m256i C0 = _mm256_permutevar8x32_epi32(Texels, I0);
+        const __m256i C1 = _mm256_permutevar8x32_epi32(Texels, _mm256_add_epi32(I0, One));
         const auto* W = reinterpret_cast<const __m256i*>(Weight + 4 * X);
         auto* P = reinterpret_cast<__m256i*>(Out + 4 * X);
         const __m256i Lo0 = _mm256_unpacklo_epi8(C0, Zero), Lo1 = _mm256_unpacklo_epi8(C1, Zero);
@@ -188,7 +222,9 @@ constexpr std::size_t StreamBytes = 4u << 20;
 
 TFireScaler::TFireScaler(std::int32_t SourceWidth, std::int32_t SourceHeight, float TopT)
     : FSourceWidth(SourceWidth), FSourceHeight(SourceHeight), FTopT(TopT),
-      FVectorised(__builtin_cpu_supports("avx2")) {}
+      FVectorised(__builtin_cpu_supports("avx2")),
+      // Up to texel 256 unwrapped, its right neighbour, and a block's load.
+      FExtendedRow(std::size_t(SourceWidth) + 3 + BlockPixels, 0) {}
 
 void TFireScaler::SetVectorised(bool Value) {
     Value = Value && __builtin_cpu_supports("avx2");
@@ -216,10 +252,22 @@ void TFireScaler::Resize(std::int32_t Width, std::int32_t Height) {
     FColumnWeight.assign(FVectorised ? 4 * W : 0, 0);
     FPlainWeight.assign(FVectorised ? 0 : W, 0);
     FSourceRow.resize(FVectorised ? 0 : std::size_t(FSourceWidth));
+    FBlockBase.assign(FVectorised ? W / BlockPixels : 0, 0);
+    FBlockOffset.assign(FVectorised ? W : 0, 0);
+    FNearBlocks = FVectorised;
     for (std::int32_t X = 0; X < Width; ++X) {
         const TTap T = Tap((X + 0.5) / Width, FSourceWidth);
         FColumn0[std::size_t(X)] = T.Near;
         FColumn1[std::size_t(X)] = T.Far;
+        if (FVectorised) {
+            // Texel I of the source row is I + 1 of the extended one.
+            std::int32_t& Base = FBlockBase[std::size_t(X / BlockPixels)];
+            if (X % BlockPixels == 0)
+                Base = T.Unwrapped + 1;
+            const std::int32_t Offset = T.Unwrapped + 1 - Base;
+            FBlockOffset[std::size_t(X)] = Offset;
+            FNearBlocks = FNearBlocks && Offset + 1 < BlockPixels;
+        }
         if (FVectorised)
             std::fill_n(FColumnWeight.begin() + SlotOffset(X), 4,
                         static_cast<std::int16_t>(T.Weight << 7));
@@ -244,6 +292,11 @@ void TFireScaler::Resize(std::int32_t Width, std::int32_t Height) {
     for (std::int32_t V = 0; V < FSourceHeight; ++V)
         if (Read[std::size_t(V)])
             FRowsRead.push_back(V);
+    for (TState* State : {&FShown, &FFound}) {
+        State->Colour.assign(std::size_t(FSourceHeight), Unknown);
+        State->Dark = Unknown;
+    }
+    FFoundArea = {};
     for (auto& Slot : FSlots)
         Slot.assign(4 * W, 0);
     FSlotRow[0] = FSlotRow[1] = -1;
@@ -256,25 +309,134 @@ std::int16_t* TFireScaler::Stretched(std::int32_t Row) {
     return nullptr;
 }
 
-std::int16_t* TFireScaler::Stretch(int Slot, std::int32_t Row, const std::uint32_t* Source) {
+std::int16_t* TFireScaler::Stretch(int Slot, std::int32_t Row, const std::uint32_t* Source,
+                                   std::int32_t From, std::int32_t To) {
     const std::uint32_t* In = Source + std::ptrdiff_t(Row) * FSourceWidth;
     std::int16_t* Out = FSlots[Slot].data();
-    if (FVectorised)
-        StretchAvx2(In, FColumn0.data(), FColumn1.data(), FColumnWeight.data(), Out, FPaddedWidth);
-    else
-        // Signed and unsigned halves may share storage.
+    const std::int16_t* Weight = FColumnWeight.data() + 4 * From;
+    if (FVectorised && FNearBlocks) {
+        std::uint32_t* Extended = FExtendedRow.data();
+        Extended[0] = In[FSourceWidth - 1];
+        std::memcpy(Extended + 1, In, sizeof(std::uint32_t) * std::size_t(FSourceWidth));
+        Extended[FSourceWidth + 1] = In[0];
+        Extended[FSourceWidth + 2] = In[FSourceWidth > 1 ? 1 : 0];
+        StretchNear(Extended, FBlockBase.data() + From / BlockPixels, FBlockOffset.data() + From,
+                    Weight, Out + 4 * From, To - From);
+    } else if (FVectorised) {
+        StretchAvx2(In, FColumn0.data() + From, FColumn1.data() + From, Weight, Out + 4 * From,
+                    To - From);
+    } else {
+        // Signed and unsigned halves may share storage. All columns: the
+        // planes are not laid out in blocks.
         StretchPlain(In, FSourceWidth, FSourceRow.data(), FColumn0.data(), FColumn1.data(),
                      FPlainWeight.data(), reinterpret_cast<std::uint16_t*>(Out), FWidth);
+    }
     FSlotRow[Slot] = Row;
     return Out;
 }
 
+void TFireScaler::Forget() {
+    std::fill(FShown.Colour.begin(), FShown.Colour.end(), Unknown);
+    FShown.Dark = Unknown;
+}
+
+TFireScaler::TArea TFireScaler::Changed(const std::uint32_t* Source) {
+    if (FRowsRead.empty())
+        return FFoundArea = {};
+    // The top row read is the field's coldest: its first texel is taken
+    // for the colour of the dark around the fire.
+    const std::uint32_t Dark = Source[std::ptrdiff_t(FRowsRead.back()) * FSourceWidth];
+    FFound.Dark = Dark;
+    std::int32_t Lit0 = FSourceWidth, Lit1 = -1;
+    for (const std::int32_t V : FRowsRead) {
+        const std::uint32_t* Row = Source + std::ptrdiff_t(V) * FSourceWidth;
+        const std::uint32_t First = Row[0];
+        std::uint32_t Differs = 0;
+        for (std::int32_t U = 1; U < FSourceWidth; ++U)
+            Differs |= Row[U] ^ First;
+        FFound.Colour[std::size_t(V)] = Differs ? Mixed : First;
+        if (!Differs && First == Dark)
+            continue;
+        std::int32_t L = 0, R = FSourceWidth - 1;
+        while (Row[L] == Dark)
+            ++L;
+        while (Row[R] == Dark)
+            --R;
+        Lit0 = std::min(Lit0, L);
+        Lit1 = std::max(Lit1, R);
+    }
+    FFound.Left = FWidth;
+    FFound.Right = 0;
+    if (Lit0 <= Lit1)
+        for (std::int32_t X = 0; X < FWidth; ++X) {
+            const std::int32_t U0 = FColumn0[std::size_t(X)], U1 = FColumn1[std::size_t(X)];
+            if ((U0 >= Lit0 && U0 <= Lit1) || (U1 >= Lit0 && U1 <= Lit1)) {
+                FFound.Left = std::min(FFound.Left, X);
+                FFound.Right = X + 1;
+            }
+        }
+    TArea Area{0, FHeight, FWidth, 0};
+    if (FShown.Dark == Dark) {
+        // Columns dark in both frames stay as they are.
+        Area.Left = std::min(FFound.Left, FShown.Left);
+        Area.Right = std::max(FFound.Right, FShown.Right);
+        if (FFound.Left >= FFound.Right) {
+            Area.Left = FShown.Left;
+            Area.Right = FShown.Right;
+        } else if (FShown.Left >= FShown.Right) {
+            Area.Left = FFound.Left;
+            Area.Right = FFound.Right;
+        }
+    }
+    const auto Kept = [this](std::int32_t V) {
+        const std::uint64_t C = FFound.Colour[std::size_t(V)];
+        return C < Mixed && C == FShown.Colour[std::size_t(V)];
+    };
+    for (std::int32_t Y = 0; Y < FHeight; ++Y) {
+        const std::size_t I = std::size_t(Y);
+        if (Kept(FRow0[I]) && (!FRowWeight[I] || Kept(FRow1[I])))
+            continue;
+        Area.Top = std::min(Area.Top, Y);
+        Area.Bottom = Y + 1;
+    }
+    if (Area.Empty())
+        Area = {};
+    return FFoundArea = Area;
+}
+
 void TFireScaler::Scale(const std::uint32_t* Source, std::uint32_t* Target, std::ptrdiff_t Stride) {
+    Changed(Source);
+    Scale(Source, Target, Stride, {0, 0, FWidth, FHeight});
+}
+
+void TFireScaler::Scale(const std::uint32_t* Source, std::uint32_t* Target, std::ptrdiff_t Stride,
+                        TArea Area) {
+    Area.Left = std::max(Area.Left, 0);
+    Area.Top = std::max(Area.Top, 0);
+    Area.Right = std::min(Area.Right, FWidth);
+    Area.Bottom = std::min(Area.Bottom, FHeight);
+    // What the target shows is known only where all that changed is redrawn.
+    if (Area.Holds(FFoundArea)) {
+        FShown.Colour = FFound.Colour;
+        FShown.Dark = FFound.Dark;
+        FShown.Left = FFound.Left;
+        FShown.Right = FFound.Right;
+    } else {
+        Forget();
+    }
+    if (Area.Empty())
+        return;
+    // Whole blocks of eight, which keeps aligned rows aligned.
+    const std::int32_t From = Area.Left / BlockPixels * BlockPixels;
+    const std::int32_t To =
+        std::min((Area.Right + BlockPixels - 1) / BlockPixels * BlockPixels, FPaddedWidth);
+    const std::int32_t Count = std::min(To, FWidth) - From;
     // The source changes between frames: nothing stretched survives one.
     FSlotRow[0] = FSlotRow[1] = -1;
     const bool Stream =
-        std::size_t(FWidth) * std::size_t(FHeight) * sizeof(std::uint32_t) > StreamBytes;
-    for (std::int32_t Y = 0; Y < FHeight; ++Y) {
+        std::size_t(Count) * std::size_t(Area.Bottom - Area.Top) * sizeof(std::uint32_t) >
+        StreamBytes;
+    for (std::int32_t Y = Area.Top; Y < Area.Bottom; ++Y) {
         const std::int32_t Near = FRow0[std::size_t(Y)], Far = FRow1[std::size_t(Y)];
         const std::uint16_t Weight = FRowWeight[std::size_t(Y)];
         std::int16_t* Lower = Stretched(Near);
@@ -282,21 +444,23 @@ void TFireScaler::Scale(const std::uint32_t* Source, std::uint32_t* Target, std:
         // the lower one and costs nothing.
         std::int16_t* Upper = Weight ? Stretched(Far) : Lower;
         if (!Lower)
-            Lower = Stretch(Upper == FSlots[0].data() ? 1 : 0, Near, Source);
+            Lower = Stretch(Upper == FSlots[0].data() ? 1 : 0, Near, Source, From, To);
         if (!Upper)
-            Upper = Weight ? Stretch(Lower == FSlots[0].data() ? 1 : 0, Far, Source) : Lower;
-        std::uint32_t* Row = Target + Y * Stride;
+            Upper =
+                Weight ? Stretch(Lower == FSlots[0].data() ? 1 : 0, Far, Source, From, To) : Lower;
+        std::uint32_t* Row = Target + Y * Stride + From;
         if (FVectorised) {
-            BlendAvx2(Lower, Upper, static_cast<std::int16_t>(Weight << 7), Row, FWidth, Stream);
+            BlendAvx2(Lower + 4 * From, Upper + 4 * From, static_cast<std::int16_t>(Weight << 7),
+                      Row, Count, Stream);
         } else {
             // In 1/65536, where 65536 itself does not fit: one part in 65536
             // of the lower row is lost when the upper has no weight at all.
             const auto UpperWeight = static_cast<std::uint16_t>(Weight << 8);
             const auto LowerWeight =
                 static_cast<std::uint16_t>(std::min(65536 - (Weight << 8), 65535));
-            BlendPlain(reinterpret_cast<const std::uint16_t*>(Lower),
-                       reinterpret_cast<const std::uint16_t*>(Upper), LowerWeight, UpperWeight, Row,
-                       FWidth);
+            BlendPlain(reinterpret_cast<const std::uint16_t*>(Lower) + From,
+                       reinterpret_cast<const std::uint16_t*>(Upper) + From, LowerWeight,
+                       UpperWeight, Row, Count, FWidth);
         }
     }
     if (FVectorised && Stream)

@@ -14,11 +14,34 @@ class TFireScaler {
 public:
     TFireScaler(std::int32_t SourceWidth, std::int32_t SourceHeight, float TopT);
 
+    // Target pixels from Left to Right and from Top to Bottom, the last
+    // column and row excluded.
+    struct TArea {
+        std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+        bool Empty() const { return Right <= Left || Bottom <= Top; }
+        bool Holds(const TArea& Other) const {
+            return Other.Empty() || (Left <= Other.Left && Top <= Other.Top &&
+                                     Right >= Other.Right && Bottom >= Other.Bottom);
+        }
+    };
+
     // Works out the sampling for a target size; allocates only when the
     // size changes, so it can be called on every frame.
     void Resize(std::int32_t Width, std::int32_t Height);
     // Stride in pixels. Reads only the source rows that RowsRead lists.
     void Scale(const std::uint32_t* Source, std::uint32_t* Target, std::ptrdiff_t Stride);
+
+    // Frames that rewrite only what changed: Changed tells which part of
+    // the target can differ from what the last Scale left there, then Scale
+    // with that part (or more) brings the target up to date. A row stays as
+    // it is while each source row it samples is one colour throughout, the
+    // same as in the last frame; a column, while every texel it samples is
+    // the colour of the source's top row in both frames.
+    TArea Changed(const std::uint32_t* Source);
+    void Scale(const std::uint32_t* Source, std::uint32_t* Target, std::ptrdiff_t Stride,
+               TArea Area);
+    // The target no longer holds the last frame: the next frame changes all.
+    void Forget();
 
     std::int32_t Width() const { return FWidth; }
     std::int32_t Height() const { return FHeight; }
@@ -32,7 +55,9 @@ public:
 
 private:
     std::int16_t* Stretched(std::int32_t Row);
-    std::int16_t* Stretch(int Slot, std::int32_t Row, const std::uint32_t* Source);
+    // Stretches the target columns From to To, whole blocks of eight.
+    std::int16_t* Stretch(int Slot, std::int32_t Row, const std::uint32_t* Source,
+                          std::int32_t From, std::int32_t To);
 
     std::int32_t FSourceWidth, FSourceHeight;
     float FTopT;
@@ -44,6 +69,12 @@ private:
     // one's weight in 1/256, times 128 and repeated for the four channels.
     std::vector<std::int32_t> FColumn0, FColumn1;
     std::vector<std::int16_t> FColumnWeight;
+    // Where each block of eight samples at most seven neighbouring texels:
+    // per block the first of them in the source row extended by a wrapped
+    // texel at each end, per pixel its left texel's offset from there.
+    bool FNearBlocks = false;
+    std::vector<std::int32_t> FBlockBase, FBlockOffset;
+    std::vector<std::uint32_t> FExtendedRow;
     // The plain kernels': the right texel's weight in 1/256, and the source
     // row spread to 16 bits a channel.
     std::vector<std::uint16_t> FPlainWeight;
@@ -52,6 +83,17 @@ private:
     std::vector<std::int32_t> FRow0, FRow1;
     std::vector<std::uint16_t> FRowWeight;
     std::vector<std::int32_t> FRowsRead;
+    // Per source row: its one colour, Mixed or Unknown; as the target shows
+    // it, and as Changed last found it. With them the dark colour, and the
+    // target columns that sample a texel of another colour.
+    static constexpr std::uint64_t Mixed = 1ull << 32, Unknown = 1ull << 33;
+    struct TState {
+        std::vector<std::uint64_t> Colour;
+        std::uint64_t Dark = Unknown;
+        std::int32_t Left = 0, Right = 0;
+    };
+    TState FShown, FFound;
+    TArea FFoundArea;
     // Two source rows stretched to the target width, kept while consecutive
     // target rows share them: blue, green, red and alpha of each pixel in
     // 1/128 of a level, in the order the AVX2 kernels unpack them; for the

@@ -272,6 +272,9 @@ private slots:
     void matchesLinearFiltering();
     void readsOnlyTheRowsThatShow_data();
     void readsOnlyTheRowsThatShow();
+    void redrawsOnlyWhatChanged_data();
+    void redrawsOnlyWhatChanged();
+    void forgottenOrPartFramesRedrawAll();
     void counterSeesEveryAllocation_data();
     void counterSeesEveryAllocation();
     void framesAllocateNothing();
@@ -366,6 +369,187 @@ void TestScaler::readsOnlyTheRowsThatShow() {
     QVERIFY(Poisoned == Clean);
 }
 
+namespace {
+
+// Texture rows 0 to Lit random, the rows above one colour: the fire's
+// field, hot at the bottom, seen bottom row first. Lit -1: all dark. The
+// lit rows are random only in the Width texels about the middle.
+std::vector<std::uint32_t> LitTexture(int Lit, std::uint32_t Dark, unsigned Seed,
+                                      int Width = Side) {
+    auto Texture = RandomTexture(Seed);
+    for (int V = 0; V < Side; ++V)
+        for (int U = 0; U < Side; ++U)
+            if (V > Lit || std::abs(2 * U + 1 - Side) > Width)
+                Texture[std::size_t(V * Side + U)] = Dark;
+    return Texture;
+}
+
+} // namespace
+
+void TestScaler::redrawsOnlyWhatChanged_data() {
+    QTest::addColumn<QSize>("Size");
+    QTest::addColumn<bool>("Vectorised");
+    // The texture the target holds, then the next one: lit rows and lit
+    // columns, the dark texels' colour, a seed; then one texel set apart,
+    // where Texel is not 0.
+    QTest::addColumn<QSize>("LitBefore");
+    QTest::addColumn<QSize>("LitAfter");
+    QTest::addColumn<std::uint32_t>("DarkBefore");
+    QTest::addColumn<std::uint32_t>("DarkAfter");
+    QTest::addColumn<unsigned>("SeedAfter");
+    QTest::addColumn<QPoint>("TexelAt");
+    QTest::addColumn<std::uint32_t>("Texel");
+    // Whether the top target rows, and both sides, must be left as they were.
+    QTest::addColumn<bool>("TopKept");
+    QTest::addColumn<bool>("SidesKept");
+    constexpr std::uint32_t Black = 0x00000000u, Blue = 0xFF000040u;
+    constexpr std::uint32_t White = 0xFFFFFFFFu;
+    const struct {
+        const char* Name;
+        QSize LitBefore, LitAfter;
+        std::uint32_t DarkBefore, DarkAfter;
+        unsigned SeedAfter;
+        QPoint TexelAt;
+        std::uint32_t Texel;
+        bool TopKept, SidesKept;
+    } Cases[] = {
+        {"flame sinks", {Side, 120}, {Side, 40}, Black, Black, 2, {}, 0, true, false},
+        {"flame rises", {Side, 40}, {Side, 120}, Black, Black, 2, {}, 0, true, false},
+        {"same height, new heat", {Side, 60}, {Side, 60}, Black, Black, 2, {}, 0, true, false},
+        {"nothing changes", {Side, 60}, {Side, 60}, Black, Black, 1, {}, 0, true, false},
+        {"opaque dark colour", {Side, 60}, {Side, 30}, Blue, Blue, 2, {}, 0, true, false},
+        {"dark colour changes", {Side, 60}, {Side, 60}, Blue, Black, 1, {}, 0, false, false},
+        {"one spark high up",
+         {Side, 60},
+         {Side, 60},
+         Black,
+         Black,
+         1,
+         {3, 170},
+         White,
+         false,
+         false},
+        {"spark in the wrapped row",
+         {Side, 60},
+         {Side, 60},
+         Black,
+         Black,
+         1,
+         {200, 255},
+         White,
+         true,
+         false},
+        {"one row lit", {Side, 0}, {Side, 0}, Black, Black, 1, {}, 0, true, false},
+        {"burnt out", {Side, -1}, {Side, -1}, Black, Black, 1, {}, 0, true, true},
+        {"burnt out, another colour", {Side, -1}, {Side, -1}, Black, Blue, 1, {}, 0, false, false},
+        {"narrow flame sinks", {100, 120}, {100, 40}, Black, Black, 2, {}, 0, true, true},
+        {"flame narrows", {200, 60}, {60, 60}, Black, Black, 2, {}, 0, true, true},
+        {"flame widens", {60, 60}, {200, 60}, Black, Black, 2, {}, 0, true, true},
+        {"narrow, opaque dark colour", {100, 60}, {90, 60}, Blue, Blue, 2, {}, 0, true, true},
+        {"narrow, spark at the edge",
+         {100, 60},
+         {100, 60},
+         Black,
+         Black,
+         2,
+         {0, 30},
+         White,
+         true,
+         false},
+        {"narrow, dark colour changes", {100, 60}, {100, 60}, Blue, Black, 2, {}, 0, false, false},
+    };
+    const struct {
+        const char* Name;
+        QSize Size;
+    } Sizes[] = {{"window", {798, 631}},
+                 {"full HD", {1920, 1080}},
+                 {"short", {64, 7}},
+                 {"narrow", {200, 300}}};
+    for (const bool Vectorised : {true, false})
+        for (const auto& S : Sizes)
+            for (const auto& C : Cases)
+                QTest::addRow("%s, %s, %s", C.Name, S.Name, Vectorised ? "avx2" : "plain")
+                    << S.Size << Vectorised << C.LitBefore << C.LitAfter << C.DarkBefore
+                    << C.DarkAfter << C.SeedAfter << C.TexelAt << C.Texel << C.TopKept
+                    << C.SidesKept;
+}
+
+// What the target holds after a frame of what changed is, bit for bit,
+// what a whole frame of the new texture gives.
+void TestScaler::redrawsOnlyWhatChanged() {
+    QFETCH(QSize, Size);
+    QFETCH(bool, Vectorised);
+    QFETCH(QSize, LitBefore);
+    QFETCH(QSize, LitAfter);
+    QFETCH(std::uint32_t, DarkBefore);
+    QFETCH(std::uint32_t, DarkAfter);
+    QFETCH(unsigned, SeedAfter);
+    QFETCH(QPoint, TexelAt);
+    QFETCH(std::uint32_t, Texel);
+    QFETCH(bool, TopKept);
+    QFETCH(bool, SidesKept);
+    TFireScaler Scaler(Side, Side, TopT);
+    Scaler.SetVectorised(Vectorised);
+    if (Scaler.Vectorised() != Vectorised)
+        QSKIP("This processor has no AVX2.");
+    Scaler.Resize(Size.width(), Size.height());
+    const int Stride = Size.width() + 3;
+    const std::size_t Count = std::size_t(Stride) * std::size_t(Size.height());
+    const auto Before = LitTexture(LitBefore.height(), DarkBefore, 1, LitBefore.width());
+    auto After = LitTexture(LitAfter.height(), DarkAfter, SeedAfter, LitAfter.width());
+    if (Texel)
+        After[std::size_t(TexelAt.y() * Side + TexelAt.x())] = Texel;
+
+    std::vector<std::uint32_t> Target(Count, 0x12345678u);
+    Scaler.Scale(Before.data(), Target.data(), Stride);
+    const TFireScaler::TArea Area = Scaler.Changed(After.data());
+    QVERIFY(Area.Left >= 0 && Area.Top >= 0);
+    QVERIFY(Area.Right <= Size.width() && Area.Bottom <= Size.height());
+    Scaler.Scale(After.data(), Target.data(), Stride, Area);
+
+    TFireScaler Whole(Side, Side, TopT);
+    Whole.SetVectorised(Vectorised);
+    Whole.Resize(Size.width(), Size.height());
+    std::vector<std::uint32_t> Expected(Count, 0x12345678u);
+    Whole.Scale(After.data(), Expected.data(), Stride);
+    const QString Drawn = QString("%1,%2 to %3,%4 redrawn")
+                              .arg(Area.Left)
+                              .arg(Area.Top)
+                              .arg(Area.Right)
+                              .arg(Area.Bottom);
+    for (int Y = 0; Y < Size.height(); ++Y)
+        QVERIFY2(std::equal(Target.begin() + Y * Stride, Target.begin() + (Y + 1) * Stride,
+                            Expected.begin() + Y * Stride),
+                 qPrintable(QString("row %1 differs; ").arg(Y) + Drawn));
+    // Not simply everything, every time.
+    if (TopKept)
+        QVERIFY2(Area.Empty() || Area.Top > 0, qPrintable(Drawn));
+    if (SidesKept)
+        QVERIFY2(Area.Empty() || (Area.Left > 0 && Area.Right < Size.width()), qPrintable(Drawn));
+    // A fire burnt out and staying so redraws nothing.
+    if (LitBefore.height() < 0 && Before == After)
+        QVERIFY(Area.Empty());
+}
+
+void TestScaler::forgottenOrPartFramesRedrawAll() {
+    TFireScaler Scaler(Side, Side, TopT);
+    Scaler.Resize(300, 200);
+    const auto Texture = LitTexture(-1, 0, 4);
+    std::vector<std::uint32_t> Target(300 * 200);
+    const auto IsAll = [](const TFireScaler::TArea& Area) {
+        return Area.Left == 0 && Area.Top == 0 && Area.Right == 300 && Area.Bottom == 200;
+    };
+    // A new size, then a target that lost its picture.
+    QVERIFY(IsAll(Scaler.Changed(Texture.data())));
+    Scaler.Scale(Texture.data(), Target.data(), 300);
+    QVERIFY(Scaler.Changed(Texture.data()).Empty());
+    Scaler.Forget();
+    QVERIFY(IsAll(Scaler.Changed(Texture.data())));
+    // Less drawn than changed: the target's picture is unknown after.
+    Scaler.Scale(Texture.data(), Target.data(), 300, {0, 150, 300, 200});
+    QVERIFY(IsAll(Scaler.Changed(Texture.data())));
+}
+
 void TestScaler::counterSeesEveryAllocation_data() {
     QTest::addColumn<int>("Kind");
     for (int K = 0; K < int(std::size(AllocationKinds)); ++K)
@@ -393,6 +577,7 @@ void TestScaler::framesAllocateNothing() {
     for (int Frame = 0; Frame < 3; ++Frame) {
         Scaler.Resize(800, 600);
         Scaler.Scale(Texture.data(), Picture.data(), 800);
+        Scaler.Scale(Texture.data(), Picture.data(), 800, Scaler.Changed(Texture.data()));
     }
     QCOMPARE(Allocations - Before, 0L);
     // A new size is worked out once, then frames at it allocate nothing.

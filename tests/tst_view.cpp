@@ -4,6 +4,7 @@
 #include "ViewCheck.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -31,11 +32,14 @@ bool StopTime(TFormSettings& Form) {
     return WaitFrames(Form, 2);
 }
 
-// A field made by hand, hot from the bottom up to Top (0: the whole field).
-void FillField(TFlame2D& Flame, int Top) {
+// A field made by hand, hot from the bottom up to Top (0: the whole field)
+// in the Width columns about the middle.
+void FillField(TFlame2D& Flame, int Top, int Width = 256) {
     for (int Y = 0; Y < 256; ++Y)
         for (int X = 0; X < 256; ++X)
-            Flame.Row(Y)[X] = Y < Top ? 0 : (Y * 4 + X * 3) % (TFlame2D::MaxHeat + 1);
+            Flame.Row(Y)[X] = Y < Top || std::abs(2 * X + 1 - 256) > Width
+                                  ? 0
+                                  : (Y * 4 + X * 3) % (TFlame2D::MaxHeat + 1);
 }
 
 } // namespace
@@ -49,6 +53,10 @@ private slots:
     void pictureMatchesFlameAndPalette_data();
     void pictureMatchesFlameAndPalette();
     void bothPathsShowTheSamePicture();
+    void sunkenFlameLeavesBlackBehind_data();
+    void sunkenFlameLeavesBlackBehind();
+    void exposedViewShowsTheWholePicture_data();
+    void exposedViewShowsTheWholePicture();
     void pictureFollowsTheWindowShape_data();
     void pictureFollowsTheWindowShape();
     void hiddenRowsDoNotShow_data();
@@ -177,6 +185,107 @@ void TestView::bothPathsShowTheSamePicture() {
         }
     qInfo("worst difference between the paths: %d", Worst);
     QVERIFY2(Worst <= Tolerance, qPrintable(QString::number(Worst)));
+}
+
+void TestView::sunkenFlameLeavesBlackBehind_data() {
+    QTest::addColumn<TRenderer>("Renderer");
+    // The field's hot rows from this one down, and its hot columns.
+    QTest::addColumn<int>("Top");
+    QTest::addColumn<int>("Width");
+    for (const auto& [Name, Top, Width] :
+         {std::tuple{"sinks", 200, 256}, std::tuple{"narrows", 1, 100},
+          std::tuple{"sinks and narrows", 150, 60}})
+        ForEachPath(Name, [Top = Top, Width = Width](const QString& Row, TRenderer R) {
+            QTest::newRow(qPrintable(Row)) << R << Top << Width;
+        });
+}
+
+// What was lit in one frame and is dark in the next turns black on the
+// screen.
+void TestView::sunkenFlameLeavesBlackBehind() {
+    QFETCH(TRenderer, Renderer);
+    QFETCH(int, Top);
+    QFETCH(int, Width);
+    TShownForm Form(true, Drawn(Renderer));
+    QVERIFY(StopTime(*Form));
+    FillField(*Form->Flame, 1);
+    QVERIFY(WaitFrames(*Form, 3));
+    const QImage Tall = GrabView(*Form);
+    QVERIFY(WorstDifference(Tall, *Form->Flame) <= Tolerance);
+    // Lit at the top and at both sides.
+    const auto Lit = [](const QImage& Picture, QRect Part) {
+        int Count = 0;
+        for (int Y = Part.top(); Y <= Part.bottom(); ++Y)
+            for (int X = Part.left(); X <= Part.right(); ++X)
+                Count += Picture.pixel(X, Y) != qRgb(0, 0, 0);
+        return Count;
+    };
+    const int W = Tall.width(), H = Tall.height();
+    const QRect TopRows(0, 0, W, 3), LeftSide(0, H / 2, 3, H / 2),
+        RightSide(W - 3, H / 2, 3, H / 2);
+    for (const QRect& Part : {TopRows, LeftSide, RightSide})
+        QVERIFY(Lit(Tall, Part) > 0);
+
+    FillField(*Form->Flame, Top, Width);
+    QVERIFY(WaitFrames(*Form, 3));
+    Freeze(*Form);
+    const QImage Low = GrabView(*Form);
+    QPoint Where;
+    const int Worst = WorstDifference(Low, *Form->Flame, &Where);
+    QVERIFY2(Worst <= Tolerance,
+             qPrintable(QString("off by %1 at %2,%3").arg(Worst).arg(Where.x()).arg(Where.y())));
+    if (Top > 1)
+        QCOMPARE(Lit(Low, TopRows), 0);
+    if (Width < 256) {
+        QCOMPARE(Lit(Low, LeftSide), 0);
+        QCOMPARE(Lit(Low, RightSide), 0);
+    }
+    QVERIFY(BrightBelow(Low) > 0);
+}
+
+void TestView::exposedViewShowsTheWholePicture_data() {
+    firstFrameAdvancesByZeroAndCreatesTheTexture_data();
+}
+
+// Frames that change nothing still show again what another window hid.
+void TestView::exposedViewShowsTheWholePicture() {
+    QFETCH(TRenderer, Renderer);
+    TShownForm Form(true, Drawn(Renderer));
+    QVERIFY(StopTime(*Form));
+    // Each row one heat throughout, so no frame has a row to redraw.
+    for (int Y = 0; Y < 256; ++Y)
+        std::fill_n(Form->Flame->Row(Y), 256, Y < 150 ? 0 : Y * 4);
+    QVERIFY(WaitFrames(*Form, 3));
+    QVERIFY(WorstDifference(GrabView(*Form), *Form->Flame) <= Tolerance);
+
+    // Over the lit lower half of the view only, so it is still seen.
+    QWidget* View = Form->OpenGLControl->Container();
+    const QRect Lit(View->mapToGlobal(QPoint(0, View->height() / 2)),
+                    QSize(View->width() / 2, View->height() / 2));
+    QWidget Cover;
+    Cover.setWindowFlags(Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
+    Cover.setAutoFillBackground(true);
+    QPalette White = Cover.palette();
+    White.setColor(QPalette::Window, Qt::white);
+    Cover.setPalette(White);
+    Cover.setGeometry(Lit);
+    const auto Paint = Form->OpenGLControl->OnPaint;
+    Freeze(*Form);
+    Cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Cover));
+    QTest::qWait(100);
+    Cover.hide();
+    QTest::qWait(100);
+    // Without a frame, the X server has lost that part of the picture.
+    QVERIFY(WorstDifference(GrabView(*Form), *Form->Flame) > Tolerance);
+
+    Form->OpenGLControl->OnPaint = Paint;
+    QVERIFY(WaitFrames(*Form, 3));
+    Freeze(*Form);
+    QPoint Where;
+    const int Worst = WorstDifference(GrabView(*Form), *Form->Flame, &Where);
+    QVERIFY2(Worst <= Tolerance,
+             qPrintable(QString("off by %1 at %2,%3").arg(Worst).arg(Where.x()).arg(Where.y())));
 }
 
 void TestView::pictureFollowsTheWindowShape_data() {

@@ -13,7 +13,10 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -156,22 +159,90 @@ bool TOpenGLControl::MakeCurrent() {
     return FContext->makeCurrent(this) && CheckWindow();
 }
 
-QImage* TOpenGLControl::RasterImage() {
+QSize TOpenGLControl::RasterSize() {
+    if (!FBackingStore || !handle() || !CheckWindow())
+        return {};
+    if (FBackingStore->size() == size() && FRasterBits)
+        return FRasterSize;
+    return size() * devicePixelRatio();
+}
+
+namespace {
+
+// Widens Low to High, device pixels along one side of Size window pixels,
+// to whole bands; K0 and K1 are the bands' first and last line.
+void ToBands(int& Low, int& High, int Size, qreal Ratio, int Bands, int& K0, int& K1) {
+    Size = std::max(Size, 1);
+    const int Begin = std::clamp(static_cast<int>(std::floor(Low / Ratio)), 0, Size);
+    const int End =
+        std::clamp(static_cast<int>(std::ceil(std::min(High, 1 << 20) / Ratio)), 0, Size);
+    K0 = std::clamp(Begin * Bands / Size, 0, Bands);
+    K1 = std::clamp((End * Bands + Size - 1) / Size, K0, Bands);
+    // A pixel more each way where device pixels split the window's own.
+    const int Spill = Ratio != 1 ? 1 : 0;
+    Low = std::max(static_cast<int>(std::floor(K0 * Size / Bands * Ratio)) - Spill, 0);
+    High = static_cast<int>(std::ceil(K1 * Size / Bands * Ratio)) + Spill;
+}
+
+} // namespace
+
+const QRegion& TOpenGLControl::RasterBand(QRect& Area) {
+    const qreal Ratio = devicePixelRatio();
+    int Left = Area.left(), Right = Area.left() + Area.width();
+    int Top = Area.top(), Bottom = Area.top() + Area.height();
+    int X0, X1, Y0, Y1;
+    ToBands(Left, Right, width(), Ratio, Bands, X0, X1);
+    ToBands(Top, Bottom, height(), Ratio, Bands, Y0, Y1);
+    Area = QRect(Left, Top, Right - Left, Bottom - Top);
+    const int Key = ((X0 * (Bands + 1) + X1) * (Bands + 1) + Y0) * (Bands + 1) + Y1;
+    TBandRegion& Band = FBandRegions[std::size_t(Key) % FBandRegions.size()];
+    if (Band.Key != Key) {
+        const auto Line = [](int K, int Size) { return K * Size / Bands; };
+        Band.Key = Key;
+        Band.Region = QRegion(QRect(QPoint(Line(X0, width()), Line(Y0, height())),
+                                    QPoint(Line(X1, width()) - 1, Line(Y1, height()) - 1)));
+    }
+    return Band.Region;
+}
+
+QImage* TOpenGLControl::RasterImage(QRect& Area) {
     if (!FBackingStore || !handle() || !CheckWindow())
         return nullptr;
-    if (FRasterTarget)
+    if (FRasterTarget) {
+        // Begun and never shown: this frame shows all of it.
+        Area = FPainted = FRasterTarget->rect();
+        FShowAll = true;
         return FRasterTarget;
-    if (FBackingStore->size() != size()) {
-        FBackingStore->resize(size());
-        FRasterRegion = QRegion(QRect(QPoint(), size()));
     }
-    FBackingStore->beginPaint(FRasterRegion);
+    if (FBackingStore->size() != size() || FBandRegions.empty()) {
+        FBackingStore->resize(size());
+        FBandRegions.assign(64, TBandRegion());
+        FWholeRegion = QRegion(QRect(QPoint(), size()));
+        FRasterBits = nullptr;
+    }
+    static const QRegion NoRegion;
+    constexpr int All = std::numeric_limits<int>::max() / 2;
+    // The first frame into an image is drawn whole; so is one a new image
+    // turns up for below, painting outside the region begun, which only
+    // an image with alpha would have cleared.
+    if (!FRasterBits)
+        Area = QRect(0, 0, All, All);
+    FRasterRegion = Area.isEmpty() ? nullptr : &RasterBand(Area);
+    FBackingStore->beginPaint(FRasterRegion ? *FRasterRegion : NoRegion);
     QPaintDevice* Device = FBackingStore->paintDevice();
     if (!Device || Device->devType() != QInternal::Image) {
         FBackingStore->endPaint();
         return nullptr;
     }
     auto* Image = static_cast<QImage*>(Device);
+    if (Image->constBits() != FRasterBits || Image->size() != FRasterSize) {
+        FRasterBits = Image->constBits();
+        FRasterSize = Image->size();
+        Area = Image->rect();
+        FShowAll = true;
+    }
+    Area &= Image->rect();
+    FPainted = Area;
     switch (Image->format()) {
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32:
@@ -195,14 +266,22 @@ void TOpenGLControl::SwapBuffers() {
     }
     if (!FRasterTarget)
         return;
-    if (FRasterTarget == &FRasterFallback) {
+    if (FRasterTarget == &FRasterFallback && !FPainted.isEmpty()) {
         QPainter Painter(FBackingStore->paintDevice());
         Painter.setCompositionMode(QPainter::CompositionMode_Source);
-        Painter.drawImage(QRect(QPoint(), size()), FRasterFallback);
+        const qreal Ratio = FRasterFallback.devicePixelRatio();
+        Painter.drawImage(QRectF(FPainted.x() / Ratio, FPainted.y() / Ratio,
+                                 FPainted.width() / Ratio, FPainted.height() / Ratio),
+                          FRasterFallback, FPainted);
     }
     FRasterTarget = nullptr;
     FBackingStore->endPaint();
-    FBackingStore->flush(FRasterRegion);
+    if (FShowAll) {
+        FBackingStore->flush(FWholeRegion);
+        FShowAll = false;
+    } else if (FRasterRegion) {
+        FBackingStore->flush(*FRasterRegion);
+    }
 }
 
 void TOpenGLControl::UpdateFrameTime() {
@@ -271,6 +350,8 @@ void TOpenGLControl::Paint() {
 }
 
 void TOpenGLControl::exposeEvent(QExposeEvent*) {
+    // What the window system lost is shown again from the backing store.
+    FShowAll = true;
     if (isExposed() && !FUnseen)
         Paint();
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QBackingStore;
 class QImage;
@@ -76,9 +77,15 @@ public:
     std::int32_t FrameTimeMs() const { return FFrameTimeMs; }
     // False on the raster surface.
     bool MakeCurrent();
-    // Raster surface only: the whole window's image in device pixels, to
-    // be painted over completely before SwapBuffers; null if there is none.
-    QImage* RasterImage();
+    // Raster surface only: the window's image in device pixels, null if
+    // there is none. The owner paints over Area before SwapBuffers, and
+    // only that is shown anew; the rest keeps the last frame. Area grows to
+    // whole thirty-seconds of the window each way, and to all of it where
+    // the image does not hold the last frame.
+    QImage* RasterImage(QRect& Area);
+    // The size RasterImage's image will have, to plan the frame by; empty
+    // if there is no image.
+    QSize RasterSize();
     void SwapBuffers();
     // Asks for a paint on the next pass of the event loop; it comes when the
     // screen can show a new frame, and not while the view is off the screen.
@@ -105,8 +112,26 @@ private:
     TPresentation FPresentation;
     QOpenGLContext* FContext = nullptr;
     QBackingStore* FBackingStore = nullptr;
-    // The window's whole area, kept so a frame builds no region.
-    QRegion FRasterRegion;
+    const QRegion& RasterBand(QRect& Area);
+    // The regions frames repaint, in whole bands of the window each way,
+    // made once each and kept, so frames build none while the fire keeps
+    // to the same bands.
+    static constexpr int Bands = 32;
+    struct TBandRegion {
+        int Key = -1;
+        QRegion Region;
+    };
+    std::vector<TBandRegion> FBandRegions;
+    QRegion FWholeRegion;
+    // The band this frame shows, or none.
+    const QRegion* FRasterRegion = nullptr;
+    // The window system lost what was shown (exposed): all of it is shown
+    // again with the next frame.
+    bool FShowAll = true;
+    // The image of the last frame, to tell a new one by.
+    const uchar* FRasterBits = nullptr;
+    QSize FRasterSize;
+    QRect FPainted;
     // Where the window system's image is not 32-bit RGB: painted here and
     // converted when presented.
     QImage FRasterFallback;

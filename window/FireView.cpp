@@ -104,16 +104,28 @@ void TFormSettings::GLPaint(QObject* Sender) {
 }
 
 void TFormSettings::RasterPaint(QObject*) {
-    QImage* Image = OpenGLControl->RasterImage();
     // Nothing to paint into: the frame is skipped as a failed context skips it.
-    if (!Image)
+    const QSize Size = OpenGLControl->RasterSize();
+    if (!Size.isValid())
         return;
     // Before the frame's conversion, which takes from it the rows to convert.
-    Scaler.Resize(Image->width(), Image->height());
+    Scaler.Resize(Size.width(), Size.height());
     AdvanceFrame(static_cast<float>(OpenGLControl->FrameTimeMs()) / 1000.0f);
+    const TFireScaler::TArea Changed = Scaler.Changed(Pixels.get());
+    QRect Area(QPoint(Changed.Left, Changed.Top), QPoint(Changed.Right - 1, Changed.Bottom - 1));
+    QImage* Image = OpenGLControl->RasterImage(Area);
+    if (!Image)
+        return;
+    if (Image->size() != Size) {
+        // Not the size planned for: all of it is drawn, at its own size.
+        Scaler.Resize(Image->width(), Image->height());
+        ConvertFlameRows(*Flame, Pixels.get(), PixelsWidth, PixelsHeight, Scaler.RowsRead());
+        Scaler.Changed(Pixels.get());
+    }
     if (Scaler.Width() > 0 && Scaler.Height() > 0)
         Scaler.Scale(Pixels.get(), reinterpret_cast<std::uint32_t*>(Image->bits()),
-                     Image->bytesPerLine() / 4);
+                     Image->bytesPerLine() / 4,
+                     {Area.left(), Area.top(), Area.right() + 1, Area.bottom() + 1});
     OpenGLControl->SwapBuffers();
     StartSoundAfterFirstFrame();
 }
