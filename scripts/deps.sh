@@ -15,7 +15,7 @@ if [ "${1:-run}" = test ]; then
   packages+=(xvfb xauth openbox xdotool x11-apps x11-utils imagemagick
              clang-14 libclang-rt-14-dev desktop-file-utils appstream dpkg-dev
              dbus python3-dbus python3-gi xscreensaver libxml2-utils
-             weston lintian sway grim wtype wayvnc jq xwayland)
+             weston lintian sway grim wtype wayvnc jq xwayland pulseaudio pulseaudio-utils)
 fi
 
 missing=()
