@@ -137,6 +137,10 @@ TFireSettings TFireSettings::FromText(std::string_view Text) {
         Text.remove_prefix(Break == std::string_view::npos ? Text.size() : Break + 1);
         while (!Line.empty() && Line.back() == '\r')
             Line.remove_suffix(1);
+        // The window reads each line as UTF-8 text of its own, which drops
+        // one byte order mark at the line's start.
+        if (Line.substr(0, Bom.size()) == Bom)
+            Line.remove_prefix(Bom.size());
         if (const auto Name = HeaderName(Line)) {
             // Only the first section of the name counts.
             InSection = !SectionSeen && Same(*Name, Section);

@@ -61,6 +61,11 @@ void TestBackgroundSettings::readAsTheWindowDoes_data() {
         "\xEF\xBB\xBF\xEF\xBB\xBF; MenuYellow_Checked=1\r\n[ tapplication.formsettings ]\r\n"
         "# MenuOrange_Checked=1\r\n  menuyellow_checked =  1 \r\n"
         "  TRACKBARFLAMEWIDTH_POSITION=60\r\n");
+    // One is dropped at a line's start, a second one is not.
+    QTest::newRow("byte order marks at lines' starts")
+        << S + "\xEF\xBB\xBFTrackBarFlameDecay_Position=4\n"
+               "\xEF\xBB\xBF\xEF\xBB\xBFTrackBarBurningRate_Position=9\n"
+               " \xEF\xBB\xBFTrackBarFlameWidth_Position=60\n";
     QTest::newRow("other sections, duplicates")
         << QByteArray("[Other]\nMenuYellow_Checked=1\n[TApplication.FormSettings]\n"
                       "MenuOrange_Checked=1\nMenuOrange_Checked=0\nTrackBarFlameWidth_Position=80\n"
