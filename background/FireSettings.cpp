@@ -103,8 +103,16 @@ std::optional<std::string_view> HeaderName(std::string_view Line) {
 
 // A whole decimal number, optionally signed, with blanks around it; else 0.
 int ToInteger(std::string_view Text) {
-    // The window's reading ends at a NUL, as C strings do.
-    const std::string Digits(Trimmed(Text.substr(0, Text.find('\0'))));
+    // The window trims Unicode's blanks off the whole value, then reads the
+    // number up to a NUL, as C strings do, with only ASCII blanks around it.
+    std::string_view Number = Trimmed(Text);
+    Number = Number.substr(0, Number.find('\0'));
+    const auto Ascii = [](char C) { return C == ' ' || (C >= '\t' && C <= '\r'); };
+    while (!Number.empty() && Ascii(Number.front()))
+        Number.remove_prefix(1);
+    while (!Number.empty() && Ascii(Number.back()))
+        Number.remove_suffix(1);
+    const std::string Digits(Number);
     // Neither blanks nor anything else before the sign or the digits.
     if (Digits.empty() || !(std::isdigit(static_cast<unsigned char>(Digits[0])) ||
                             Digits[0] == '+' || Digits[0] == '-'))

@@ -66,6 +66,12 @@ void TestBackgroundSettings::readAsTheWindowDoes_data() {
         << S + "\xEF\xBB\xBFTrackBarFlameDecay_Position=4\n"
                "\xEF\xBB\xBF\xEF\xBB\xBFTrackBarBurningRate_Position=9\n"
                " \xEF\xBB\xBFTrackBarFlameWidth_Position=60\n";
+    // Blanks are trimmed off the whole value; the number ends at a NUL.
+    QTest::newRow("a NUL after a blank")
+        << S + QByteArray("TrackBarFlameWidth_Position=61\xC2\xA0\0x=1\n"
+                          "TrackBarFlameDecay_Position=4 \0x\n"
+                          "TrackBarBurningRate_Position=\xE3\x80\x80 7\0\n",
+                          37 + 33 + 36);
     QTest::newRow("other sections, duplicates")
         << QByteArray("[Other]\nMenuYellow_Checked=1\n[TApplication.FormSettings]\n"
                       "MenuOrange_Checked=1\nMenuOrange_Checked=0\nTrackBarFlameWidth_Position=80\n"
