@@ -111,30 +111,36 @@ BlendPlain(const std::uint16_t* __restrict Lower, const std::uint16_t* __restric
     }
 }
 
+// Eight pixels between their left texels C0 and right ones C1, each
+// channel in 1/128 of a level, stored as the blend kernels unpack them.
+[[gnu::target("avx2")]] inline void WeighTexels(__m256i C0, __m256i C1, const std::int16_t* Weight,
+                                                std::int16_t* Out) {
+    const __m256i Zero = _mm256_setzero_si256();
+    const auto* W = reinterpret_cast<const __m256i*>(Weight);
+    auto* P = reinterpret_cast<__m256i*>(Out);
+    const __m256i Lo0 = _mm256_unpacklo_epi8(C0, Zero), Lo1 = _mm256_unpacklo_epi8(C1, Zero);
+    const __m256i Hi0 = _mm256_unpackhi_epi8(C0, Zero), Hi1 = _mm256_unpackhi_epi8(C1, Zero);
+    _mm256_storeu_si256(
+        P, _mm256_add_epi16(_mm256_slli_epi16(Lo0, 7),
+                            _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(Lo1, Lo0), 7),
+                                                _mm256_loadu_si256(W))));
+    _mm256_storeu_si256(
+        P + 1,
+        _mm256_add_epi16(_mm256_slli_epi16(Hi0, 7),
+                         _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(Hi1, Hi0), 7),
+                                             _mm256_loadu_si256(W + 1))));
+}
+
 [[gnu::target("avx2")]] void StretchAvx2(const std::uint32_t* Source, const std::int32_t* Column0,
                                          const std::int32_t* Column1, const std::int16_t* Weight,
                                          std::int16_t* Out, std::int32_t PaddedWidth) {
-    const __m256i Zero = _mm256_setzero_si256();
     const auto* Texels = reinterpret_cast<const int*>(Source);
     for (std::int32_t X = 0; X < PaddedWidth; X += BlockPixels) {
         const __m256i I0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Column0 + X));
         const __m256i I1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Column1 + X));
         const __m256i C0 = _mm256_i32gather_epi32(Texels, I0, 4);
         const __m256i C1 = _mm256_i32gather_epi32(Texels, I1, 4);
-        const auto* W = reinterpret_cast<const __m256i*>(Weight + 4 * X);
-        auto* P = reinterpret_cast<__m256i*>(Out + 4 * X);
-        const __m256i Lo0 = _mm256_unpacklo_epi8(C0, Zero), Lo1 = _mm256_unpacklo_epi8(C1, Zero);
-        const __m256i Hi0 = _mm256_unpackhi_epi8(C0, Zero), Hi1 = _mm256_unpackhi_epi8(C1, Zero);
-        _mm256_storeu_si256(
-            P,
-            _mm256_add_epi16(_mm256_slli_epi16(Lo0, 7),
-                             _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(Lo1, Lo0), 7),
-                                                 _mm256_loadu_si256(W))));
-        _mm256_storeu_si256(
-            P + 1,
-            _mm256_add_epi16(_mm256_slli_epi16(Hi0, 7),
-                             _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(Hi1, Hi0), 7),
-                                                 _mm256_loadu_si256(W + 1))));
+        WeighTexels(C0, C1, Weight + 4 * X, Out + 4 * X);
     }
 }
 
@@ -145,7 +151,6 @@ BlendPlain(const std::uint16_t* __restrict Lower, const std::uint16_t* __restric
 [[gnu::target("avx2")]] void StretchNear(const std::uint32_t* Extended, const std::int32_t* Base,
                                          const std::int32_t* Offset, const std::int16_t* Weight,
                                          std::int16_t* Out, std::int32_t PaddedWidth) {
-    const __m256i Zero = _mm256_setzero_si256();
     const __m256i One = _mm256_set1_epi32(1);
     for (std::int32_t X = 0; X < PaddedWidth; X += BlockPixels) {
         const __m256i Texels =
@@ -153,20 +158,7 @@ BlendPlain(const std::uint16_t* __restrict Lower, const std::uint16_t* __restric
         const __m256i I0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Offset + X));
         const __m256i C0 = _mm256_permutevar8x32_epi32(Texels, I0);
         const __m256i C1 = _mm256_permutevar8x32_epi32(Texels, _mm256_add_epi32(I0, One));
-        const auto* W = reinterpret_cast<const __m256i*>(Weight + 4 * X);
-        auto* P = reinterpret_cast<__m256i*>(Out + 4 * X);
-        const __m256i Lo0 = _mm256_unpacklo_epi8(C0, Zero), Lo1 = _mm256_unpacklo_epi8(C1, Zero);
-        const __m256i Hi0 = _mm256_unpackhi_epi8(C0, Zero), Hi1 = _mm256_unpackhi_epi8(C1, Zero);
-        _mm256_storeu_si256(
-            P,
-            _mm256_add_epi16(_mm256_slli_epi16(Lo0, 7),
-                             _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(Lo1, Lo0), 7),
-                                                 _mm256_loadu_si256(W))));
-        _mm256_storeu_si256(
-            P + 1,
-            _mm256_add_epi16(_mm256_slli_epi16(Hi0, 7),
-                             _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(Hi1, Hi0), 7),
-                                                 _mm256_loadu_si256(W + 1))));
+        WeighTexels(C0, C1, Weight + 4 * X, Out + 4 * X);
     }
 }
 
