@@ -159,8 +159,10 @@ QStringList Headers(const QByteArray& Text) {
     while (Text.mid(Start, 3) == "\xEF\xBB\xBF")
         Start += 3;
     QStringList Names;
-    for (const QString& Line : QString::fromUtf8(Text.mid(Start)).split('\n')) {
-        const QString T = Line.trimmed();
+    // Each line is UTF-8 on its own, as the program reads it: a byte order
+    // mark at a line's start is dropped there, not only at the text's.
+    for (const QByteArray& Line : Text.mid(Start).split('\n')) {
+        const QString T = QString::fromUtf8(Line).trimmed();
         if (T.size() >= 2 && T.startsWith('[') && T.endsWith(']'))
             Names.append(T.mid(1, T.size() - 2).trimmed());
     }
