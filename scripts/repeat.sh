@@ -4,7 +4,8 @@
 #
 #   scripts/repeat.sh [--busy] [--preset release|sanitize] [--runs N] REGEX
 #
-# REGEX picks CTest tests by name (as ctest -R). --busy keeps the other core
+# REGEX picks CTest tests by name (as ctest -R); they run three at a time,
+# as in the test command. --busy keeps the other core
 # spinning for the whole run, as a loaded machine would. The build must exist
 # (scripts/test.sh or cmake --build --preset PRESET). Each failing run's output
 # is kept under build/PRESET/repeat/.
@@ -39,7 +40,7 @@ fi
 failed=0
 for run in $(seq "$runs"); do
   log=$logs/run-$run.log
-  if scripts/xsession.sh ctest --preset "$preset" -R "$regex" --output-on-failure >"$log" 2>&1; then
+  if scripts/xsession.sh ctest --preset "$preset" -j3 -R "$regex" --output-on-failure >"$log" 2>&1; then
     rm -f "$log"
     echo "run $run: passed"
   else

@@ -37,7 +37,14 @@ native() { # ENV... [-- ARGS...]
   env "${envs[@]}" WAYLAND_DEBUG=client "$PROGRAM" "$@" >"$WORK/out.log" 2>&1 &
   PID=$!
   wait_for "grep -q 'set_title(\"Emberlyn\")' '$WORK/out.log' || ! kill -0 $PID 2>/dev/null"
-  grep -q 'set_title("Emberlyn")' "$WORK/out.log" || { tail "$WORK/out.log" >&2; fail "no Wayland window with ${envs[*]}"; }
+  if ! grep -q 'set_title("Emberlyn")' "$WORK/out.log"; then
+    # How it ended says whether it failed or something stopped it.
+    local code=0
+    wait "$PID" || code=$?
+    PID=
+    tail "$WORK/out.log" >&2
+    fail "no Wayland window with ${envs[*]}: the program ended with status $code"
+  fi
   # Given the time an X window would have needed to show up.
   sleep 1
   [ "$(x_windows)" = 0 ] || fail "an X window opened with ${envs[*]}"
