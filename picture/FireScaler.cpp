@@ -8,8 +8,7 @@
 // Each source row that shows is stretched to the target width once per
 // frame; each target row is then one vertical blend of two stretched rows
 // with a single weight, weighed by its alpha and written once. Values are
-// 16-bit, in 1/128 of a level, so that every product is one rounding
-// multiply of signed halves.
+// 16-bit, so that every product is one rounding multiply of signed halves.
 
 namespace {
 
@@ -44,9 +43,11 @@ inline std::int32_t SlotOffset(std::int32_t X) {
     return (X / BlockPixels) * 4 * BlockPixels + BlockOffset[X % BlockPixels];
 }
 
-// Alpha in 1/128 times colour in 1/128, over 2^15, is the weighed colour
-// in 1/127.5; times 257 over 2^15 brings it to whole levels.
-constexpr std::int16_t ToLevels = 257;
+// Stretched rows hold each channel at Scale / 256 times its level: about
+// 11.34, the square root of 2^15 / 255. Colour times alpha, over 2^15, is
+// then the weighed colour in whole levels, one multiply for what would
+// otherwise take two; the rows stay exact to a twentieth of a level.
+constexpr std::int16_t Scale = 2902;
 
 // Without AVX2: the same sampling with planes of blue, green, red and
 // alpha at 256 times the 8-bit values, which the compiler vectorises for
@@ -111,24 +112,28 @@ BlendPlain(const std::uint16_t* __restrict Lower, const std::uint16_t* __restric
     }
 }
 
-// Eight pixels between their left texels C0 and right ones C1, each
-// channel in 1/128 of a level, stored as the blend kernels unpack them.
+// Four pixels' channels between their left texels T0 and right ones T1,
+// filtered in 1/128 of a level and then brought to the stretched rows'
+// scale.
+[[gnu::target("avx2")]] inline __m256i WeighHalf(__m256i T0, __m256i T1, __m256i Weight) {
+    const __m256i Fine = _mm256_add_epi16(
+        _mm256_slli_epi16(T0, 7),
+        _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(T1, T0), 7), Weight));
+    return _mm256_mulhrs_epi16(Fine, _mm256_set1_epi16(Scale));
+}
+
+// Eight pixels between their left texels C0 and right ones C1, stored as
+// the blend kernels unpack them.
 [[gnu::target("avx2")]] inline void WeighTexels(__m256i C0, __m256i C1, const std::int16_t* Weight,
                                                 std::int16_t* Out) {
     const __m256i Zero = _mm256_setzero_si256();
     const auto* W = reinterpret_cast<const __m256i*>(Weight);
     auto* P = reinterpret_cast<__m256i*>(Out);
-    const __m256i Lo0 = _mm256_unpacklo_epi8(C0, Zero), Lo1 = _mm256_unpacklo_epi8(C1, Zero);
-    const __m256i Hi0 = _mm256_unpackhi_epi8(C0, Zero), Hi1 = _mm256_unpackhi_epi8(C1, Zero);
-    _mm256_storeu_si256(
-        P, _mm256_add_epi16(_mm256_slli_epi16(Lo0, 7),
-                            _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(Lo1, Lo0), 7),
-                                                _mm256_loadu_si256(W))));
-    _mm256_storeu_si256(
-        P + 1,
-        _mm256_add_epi16(_mm256_slli_epi16(Hi0, 7),
-                         _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(Hi1, Hi0), 7),
-                                             _mm256_loadu_si256(W + 1))));
+    _mm256_storeu_si256(P, WeighHalf(_mm256_unpacklo_epi8(C0, Zero), _mm256_unpacklo_epi8(C1, Zero),
+                                     _mm256_loadu_si256(W)));
+    _mm256_storeu_si256(P + 1,
+                        WeighHalf(_mm256_unpackhi_epi8(C0, Zero), _mm256_unpackhi_epi8(C1, Zero),
+                                  _mm256_loadu_si256(W + 1)));
 }
 
 [[gnu::target("avx2")]] void StretchAvx2(const std::uint32_t* Source, const std::int32_t* Column0,
@@ -167,14 +172,12 @@ BlendPlain(const std::uint16_t* __restrict Lower, const std::uint16_t* __restric
     // Alpha, the fourth half of each pixel, spread over all four.
     const __m256i Alpha = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15,
                                            6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
-    const __m256i Levels = _mm256_set1_epi16(ToLevels);
     __m256i V[2];
     for (int I = 0; I < 2; ++I) {
         const __m256i Low = _mm256_loadu_si256(L + I);
         const __m256i Mixed = _mm256_add_epi16(
             Low, _mm256_mulhrs_epi16(_mm256_sub_epi16(_mm256_loadu_si256(U + I), Low), Weight));
-        V[I] = _mm256_mulhrs_epi16(_mm256_mulhrs_epi16(Mixed, _mm256_shuffle_epi8(Mixed, Alpha)),
-                                   Levels);
+        V[I] = _mm256_mulhrs_epi16(Mixed, _mm256_shuffle_epi8(Mixed, Alpha));
     }
     return _mm256_or_si256(_mm256_packus_epi16(V[0], V[1]), _mm256_set1_epi32(-16777216));
 }

@@ -95,8 +95,9 @@ private:
     TState FShown, FFound;
     TArea FFoundArea;
     // Two source rows stretched to the target width, kept while consecutive
-    // target rows share them: blue, green, red and alpha of each pixel in
-    // 1/128 of a level, in the order the AVX2 kernels unpack them; for the
+    // target rows share them: blue, green, red and alpha of each pixel at
+    // about 11.34 times its level, in the order the AVX2 kernels unpack
+    // them; for the
     // plain kernels, planes of each channel at 256 times its value.
     std::vector<std::int16_t> FSlots[2];
     std::int32_t FSlotRow[2] = {-1, -1};
