@@ -7,6 +7,9 @@
 # gets one private Xvfb (with openbox) that both programs run in, one after
 # the other: Emberlyn full screen on its automatic path, xflame on the root
 # window. Then Emberlyn's 800x633 window beside xflame in a window as big.
+# This machine's memory speed wanders by a third from minute to minute, so
+# the two programs take turns, ROUNDS times (default 3), and the figures
+# are the sums over all turns; each turn's ratio shows the spread.
 # Usage: bench/vs_xflame.sh [seconds] [build dir]
 # SIZES replaces the full-screen sizes; WINDOW=no leaves the window out.
 set -euo pipefail
@@ -72,25 +75,43 @@ stop_x() {
 }
 trap 'stop_x 2>/dev/null || true' EXIT
 
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $seconds s per run"
+rounds=${ROUNDS:-3}
+[[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "ROUNDS must be a whole number" >&2; exit 2; }
+
+# Both programs in turn, $rounds times each, in the running X server.
+compare() { # emberlyn-args -- xflame-args
+  local eargs=() fargs=()
+  while [ "$1" != -- ]; do eargs+=("$1"); shift; done
+  shift
+  fargs=("$@")
+  local ep=0 es=0 ef=0 xp=0 xs=0 xf=0 p s f q r g turns=()
+  for _ in $(seq "$rounds"); do
+    read -r p s f < <(measure "$build/emberlyn" "${eargs[@]}")
+    read -r q r g < <(measure "$xflame" "${fargs[@]}")
+    turns+=("$(ratio "$p" "$s" "$f" "$q" "$r" "$g" | awk '{print $NF}')")
+    read -r ep es ef < <(awk -v a="$ep" -v b="$p" -v c="$es" -v d="$s" -v e="$ef" -v h="$f" \
+      'BEGIN { print a + b, c + d, e + h }')
+    read -r xp xs xf < <(awk -v a="$xp" -v b="$q" -v c="$xs" -v d="$r" -v e="$xf" -v h="$g" \
+      'BEGIN { print a + b, c + d, e + h }')
+  done
+  local total=$((seconds * rounds))
+  seconds=$total line "Emberlyn" "$ep" "$es" "$ef"
+  seconds=$total line "xflame" "$xp" "$xs" "$xf"
+  ratio "$ep" "$es" "$ef" "$xp" "$xs" "$xf"
+  echo "  each turn's ratio: ${turns[*]}"
+}
+
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $rounds turns of $seconds s per program"
 for size in ${SIZES:-1920x1080 3840x2160}; do
   start_x "$size"
   echo "$size, full screen:"
-  read -r ep es ef < <(measure "$build/emberlyn" --full-screen)
-  line "Emberlyn" "$ep" "$es" "$ef"
-  read -r xp xs xf < <(measure "$xflame" -root)
-  line "xflame" "$xp" "$xs" "$xf"
-  ratio "$ep" "$es" "$ef" "$xp" "$xs" "$xf"
+  compare --full-screen -- -root
   stop_x
 done
 if [ "${WINDOW:-yes}" = yes ]; then
   start_x 1280x1024
   echo "800x633 window on 1280x1024:"
-  read -r ep es ef < <(measure "$build/emberlyn")
-  line "Emberlyn" "$ep" "$es" "$ef"
-  read -r xp xs xf < <(measure "$xflame" -geometry 800x633)
-  line "xflame" "$xp" "$xs" "$xf"
-  ratio "$ep" "$es" "$ef" "$xp" "$xs" "$xf"
+  compare -- -geometry 800x633
   stop_x
 fi
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
