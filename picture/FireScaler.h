@@ -97,8 +97,8 @@ private:
     // Two source rows stretched to the target width, kept while consecutive
     // target rows share them: blue, green, red and alpha of each pixel at
     // about 11.34 times its level, in the order the AVX2 kernels unpack
-    // them; for the
-    // plain kernels, planes of each channel at 256 times its value.
+    // them; for the plain kernels, planes of each channel at 256 times its
+    // value.
     std::vector<std::int16_t> FSlots[2];
     std::int32_t FSlotRow[2] = {-1, -1};
 };

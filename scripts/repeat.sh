@@ -5,10 +5,10 @@
 #   scripts/repeat.sh [--busy] [--preset release|sanitize] [--runs N] REGEX
 #
 # REGEX picks CTest tests by name (as ctest -R); they run three at a time,
-# as in the test command. --busy keeps the other core
-# spinning for the whole run, as a loaded machine would. The build must exist
-# (scripts/test.sh or cmake --build --preset PRESET). Each failing run's output
-# is kept under build/PRESET/repeat/.
+# as in the test command. --busy keeps the other core spinning for the whole
+# run, as a loaded machine would. The build must exist (scripts/test.sh or
+# cmake --build --preset PRESET). Each failing run's output is kept under
+# build/PRESET/repeat/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
