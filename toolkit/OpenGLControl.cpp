@@ -216,7 +216,7 @@ QImage* TOpenGLControl::RasterImage(QRect& Area) {
     }
     if (FBackingStore->size() != size() || FBandRegions.empty()) {
         FBackingStore->resize(size());
-        FBandRegions.assign(64, TBandRegion());
+        FBandRegions.assign(BandRegionSlots, TBandRegion());
         FWholeRegion = QRegion(QRect(QPoint(), size()));
         FRasterBits = nullptr;
     }

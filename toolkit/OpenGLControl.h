@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWindow>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -117,6 +118,8 @@ private:
     // made once each and kept, so frames build none while the fire keeps
     // to the same bands.
     static constexpr int Bands = 32;
+    // Slots of the table the regions are kept in, found by their bands.
+    static constexpr std::size_t BandRegionSlots = 64;
     struct TBandRegion {
         int Key = -1;
         QRegion Region;
