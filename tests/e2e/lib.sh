@@ -50,6 +50,15 @@ finish() {
   [ "$code" = "${1:-0}" ] || { cat "$WORK/out.log" >&2; fail "exit code $code"; }
 }
 
+# The fire's first frame is in another client's window, xlogo's white with black strokes: the
+# bottom burns and the top fifth is dark. The bare window alone has bright and dark pixels too.
+fire_drawn() {
+  import -window "$1" "$WORK/shot.png" 2>/dev/null &&
+    [ "$(convert "$WORK/shot.png" -format "%[fx:maxima.r > 0.5]" info:)" = 1 ] &&
+    [ "$(convert "$WORK/shot.png" -gravity North -crop 90%x20%+0+0 +repage \
+      -format "%[fx:mean.r < 0.02]" info:)" = 1 ]
+}
+
 # "X Y W H" of the window on the screen.
 geometry() {
   xwininfo -id "$WINDOW" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}

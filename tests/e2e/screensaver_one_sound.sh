@@ -35,12 +35,7 @@ copy() {
   printf -v "$1" '%s' $!
 }
 
-# Its first frame is on the screen once the fire covers xlogo's white at the bottom.
-drawn() {
-  import -window "$1" "$WORK/shot.png" 2>/dev/null && [ "$(convert "$WORK/shot.png" \
-    -format "%[fx:mean.r > 0.02 && minima.r < 0.02 && maxima.r > 0.5]" info:)" = 1 ]
-}
-drawing() { wait_for "drawn $1"; }
+drawing() { wait_for "fire_drawn $1"; }
 
 size() { stat -c %s "$WORK/$1.wav" 2>/dev/null || echo 0; }
 # Waits for another second of sound in a capture.

@@ -28,11 +28,7 @@ capture() {
     "$RATE" "$WORK/$name.wav" >"$ALSOFT_CONF"
   "$PROGRAM" --window-id "$HOST" "$@" >"$WORK/out.log" 2>&1 &
   PID=$!
-  # The first frame is on the screen once the fire covers xlogo's white: the bottom burns and
-  # the top is dark.
-  wait_for 'import -window "$HOST" "$WORK/shot.png" 2>/dev/null && [ "$(convert "$WORK/shot.png" \
-    -format "%[fx:mean.r > 0.02 && minima.r < 0.02 && maxima.r > 0.5]" info:)" = 1 ] &&
-    [ "$(convert "$WORK/shot.png" -crop 180x30+10+0 +repage -format "%[fx:mean.r < 0.02]" info:)" = 1 ]'
+  wait_for 'fire_drawn "$HOST"'
   local from
   from=$(stat -c %s "$WORK/$name.wav")
   wait_for '[ "$(stat -c %s "$WORK/$name.wav")" -gt $((from + RATE * 8)) ]'
@@ -54,8 +50,7 @@ silent() {
   printf '[general]\ndrivers=wave\n[wave]\nfile=%s\n' "$WORK/silent.wav" >"$ALSOFT_CONF"
   "$PROGRAM" --window-id "$HOST" >"$WORK/out.log" 2>&1 &
   PID=$!
-  wait_for 'import -window "$HOST" "$WORK/shot.png" 2>/dev/null && [ "$(convert "$WORK/shot.png" \
-    -format "%[fx:mean.r > 0.02 && minima.r < 0.02 && maxima.r > 0.5]" info:)" = 1 ]'
+  wait_for 'fire_drawn "$HOST"'
   [ ! -e "$WORK/silent.wav" ] || fail "an audio device opened without --sound"
   ! ls -l /proc/"$PID"/fd | grep -qE '\.wav$|/dev/snd/' || fail "a device is held open without --sound"
   kill -TERM "$PID"
