@@ -219,7 +219,8 @@ TFireScaler::TFireScaler(std::int32_t SourceWidth, std::int32_t SourceHeight, fl
     : FSourceWidth(SourceWidth), FSourceHeight(SourceHeight), FTopT(TopT),
       FVectorised(__builtin_cpu_supports("avx2")),
       // Up to texel 256 unwrapped, its right neighbour, and a block's load.
-      FExtendedRow(std::size_t(SourceWidth) + 3 + BlockPixels, 0) {}
+      FExtendedRow(std::size_t(SourceWidth) + 3 + BlockPixels, 0),
+      FShownSource(std::size_t(SourceWidth) * std::size_t(SourceHeight), 0) {}
 
 void TFireScaler::SetVectorised(bool Value) {
     Value = Value && __builtin_cpu_supports("avx2");
@@ -287,10 +288,7 @@ void TFireScaler::Resize(std::int32_t Width, std::int32_t Height) {
     for (std::int32_t V = 0; V < FSourceHeight; ++V)
         if (Read[std::size_t(V)])
             FRowsRead.push_back(V);
-    for (TState* State : {&FShown, &FFound}) {
-        State->Colour.assign(std::size_t(FSourceHeight), Unknown);
-        State->Dark = Unknown;
-    }
+    FShownKnown = false;
     FFoundArea = {};
     for (auto& Slot : FSlots)
         Slot.assign(4 * W, 0);
@@ -331,68 +329,57 @@ std::int16_t* TFireScaler::Stretch(int Slot, std::int32_t Row, const std::uint32
 }
 
 void TFireScaler::Forget() {
-    std::fill(FShown.Colour.begin(), FShown.Colour.end(), Unknown);
-    FShown.Dark = Unknown;
+    FShownKnown = false;
 }
 
 TFireScaler::TArea TFireScaler::Changed(const std::uint32_t* Source) {
+    FFoundRow0 = FSourceHeight;
+    FFoundRow1 = -1;
     if (FRowsRead.empty())
         return FFoundArea = {};
-    // The top row read is the field's coldest: its first texel is taken
-    // for the colour of the dark around the fire.
-    const std::uint32_t Dark = Source[std::ptrdiff_t(FRowsRead.back()) * FSourceWidth];
-    FFound.Dark = Dark;
-    std::int32_t Lit0 = FSourceWidth, Lit1 = -1;
+    if (!FShownKnown) {
+        FFoundRow0 = 0;
+        FFoundRow1 = FSourceHeight - 1;
+        return FFoundArea = {0, 0, FWidth, FHeight};
+    }
+    // The texels that differ from what the target shows, as one box.
+    std::int32_t U0 = FSourceWidth, U1 = -1;
+    const std::size_t RowBytes = sizeof(std::uint32_t) * std::size_t(FSourceWidth);
     for (const std::int32_t V : FRowsRead) {
         const std::uint32_t* Row = Source + std::ptrdiff_t(V) * FSourceWidth;
-        const std::uint32_t First = Row[0];
-        std::uint32_t Differs = 0;
-        for (std::int32_t U = 1; U < FSourceWidth; ++U)
-            Differs |= Row[U] ^ First;
-        FFound.Colour[std::size_t(V)] = Differs ? Mixed : First;
-        if (!Differs && First == Dark)
+        const std::uint32_t* Shown = FShownSource.data() + std::ptrdiff_t(V) * FSourceWidth;
+        if (std::memcmp(Row, Shown, RowBytes) == 0)
             continue;
         std::int32_t L = 0, R = FSourceWidth - 1;
-        while (Row[L] == Dark)
+        while (Row[L] == Shown[L])
             ++L;
-        while (Row[R] == Dark)
+        while (Row[R] == Shown[R])
             --R;
-        Lit0 = std::min(Lit0, L);
-        Lit1 = std::max(Lit1, R);
+        U0 = std::min(U0, L);
+        U1 = std::max(U1, R);
+        FFoundRow0 = std::min(FFoundRow0, V);
+        FFoundRow1 = V;
     }
-    FFound.Left = FWidth;
-    FFound.Right = 0;
-    if (Lit0 <= Lit1)
-        for (std::int32_t X = 0; X < FWidth; ++X) {
-            const std::int32_t U0 = FColumn0[std::size_t(X)], U1 = FColumn1[std::size_t(X)];
-            if ((U0 >= Lit0 && U0 <= Lit1) || (U1 >= Lit0 && U1 <= Lit1)) {
-                FFound.Left = std::min(FFound.Left, X);
-                FFound.Right = X + 1;
-            }
-        }
-    TArea Area{0, FHeight, FWidth, 0};
-    if (FShown.Dark == Dark) {
-        // Columns dark in both frames stay as they are.
-        Area.Left = std::min(FFound.Left, FShown.Left);
-        Area.Right = std::max(FFound.Right, FShown.Right);
-        if (FFound.Left >= FFound.Right) {
-            Area.Left = FShown.Left;
-            Area.Right = FShown.Right;
-        } else if (FShown.Left >= FShown.Right) {
-            Area.Left = FFound.Left;
-            Area.Right = FFound.Right;
-        }
-    }
-    const auto Kept = [this](std::int32_t V) {
-        const std::uint64_t C = FFound.Colour[std::size_t(V)];
-        return C < Mixed && C == FShown.Colour[std::size_t(V)];
+    if (U1 < 0)
+        return FFoundArea = {};
+    // Every target pixel that samples one of them; wrapped columns and rows
+    // sample both edges of the source.
+    const auto Samples = [](std::int32_t Near, std::int32_t Far, std::int32_t Low,
+                            std::int32_t High) {
+        return (Near >= Low && Near <= High) || (Far >= Low && Far <= High);
     };
+    TArea Area{FWidth, FHeight, 0, 0};
+    for (std::int32_t X = 0; X < FWidth; ++X)
+        if (Samples(FColumn0[std::size_t(X)], FColumn1[std::size_t(X)], U0, U1)) {
+            Area.Left = std::min(Area.Left, X);
+            Area.Right = X + 1;
+        }
     for (std::int32_t Y = 0; Y < FHeight; ++Y) {
         const std::size_t I = std::size_t(Y);
-        if (Kept(FRow0[I]) && (!FRowWeight[I] || Kept(FRow1[I])))
-            continue;
-        Area.Top = std::min(Area.Top, Y);
-        Area.Bottom = Y + 1;
+        if (Samples(FRow0[I], FRowWeight[I] ? FRow1[I] : FRow0[I], FFoundRow0, FFoundRow1)) {
+            Area.Top = std::min(Area.Top, Y);
+            Area.Bottom = Y + 1;
+        }
     }
     if (Area.Empty())
         Area = {};
@@ -412,10 +399,13 @@ void TFireScaler::Scale(const std::uint32_t* Source, std::uint32_t* Target, std:
     Area.Bottom = std::min(Area.Bottom, FHeight);
     // What the target shows is known only where all that changed is redrawn.
     if (Area.Holds(FFoundArea)) {
-        FShown.Colour = FFound.Colour;
-        FShown.Dark = FFound.Dark;
-        FShown.Left = FFound.Left;
-        FShown.Right = FFound.Right;
+        // Rows outside those Changed found already match.
+        for (const std::int32_t V : FRowsRead)
+            if (V >= FFoundRow0 && V <= FFoundRow1)
+                std::memcpy(FShownSource.data() + std::ptrdiff_t(V) * FSourceWidth,
+                            Source + std::ptrdiff_t(V) * FSourceWidth,
+                            sizeof(std::uint32_t) * std::size_t(FSourceWidth));
+        FShownKnown = true;
     } else {
         Forget();
     }

@@ -33,10 +33,9 @@ public:
 
     // Frames that rewrite only what changed: Changed tells which part of
     // the target can differ from what the last Scale left there, then Scale
-    // with that part (or more) brings the target up to date. A row stays as
-    // it is while each source row it samples is one colour throughout, the
-    // same as in the last frame; a column, while every texel it samples is
-    // the colour of the source's top row in both frames.
+    // of the same source with that part (or more) brings the target up to
+    // date. The part is the box of target pixels that sample a texel which
+    // differs from the one the target shows.
     TArea Changed(const std::uint32_t* Source);
     void Scale(const std::uint32_t* Source, std::uint32_t* Target, std::ptrdiff_t Stride,
                TArea Area);
@@ -83,16 +82,11 @@ private:
     std::vector<std::int32_t> FRow0, FRow1;
     std::vector<std::uint16_t> FRowWeight;
     std::vector<std::int32_t> FRowsRead;
-    // Per source row: its one colour, Mixed or Unknown; as the target shows
-    // it, and as Changed last found it. With them the dark colour, and the
-    // target columns that sample a texel of another colour.
-    static constexpr std::uint64_t Mixed = 1ull << 32, Unknown = 1ull << 33;
-    struct TState {
-        std::vector<std::uint64_t> Colour;
-        std::uint64_t Dark = Unknown;
-        std::int32_t Left = 0, Right = 0;
-    };
-    TState FShown, FFound;
+    // The source rows read, as the target shows them, if it is known; and
+    // the first and last source row Changed found different.
+    std::vector<std::uint32_t> FShownSource;
+    bool FShownKnown = false;
+    std::int32_t FFoundRow0 = 0, FFoundRow1 = -1;
     TArea FFoundArea;
     // Two source rows stretched to the target width, kept while consecutive
     // target rows share them: blue, green, red and alpha of each pixel at
