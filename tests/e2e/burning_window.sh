@@ -5,10 +5,16 @@ start "$PROGRAM" 2
 read -r _ _ w h < <(geometry)
 [ "$w" = 800 ] || fail "width $w"
 [ "$h" -gt 633 ] && [ "$h" -lt 700 ] || fail "height $h"
-bottom=$(mean "700x60+50+$((h - 80))" red)
-top=$(mean "700x60+50+40" red)
+# The flame rises with the frames drawn, however long a busy machine takes to draw them: waited
+# for, not looked at once after a fixed time. Both parts come from one picture.
+burning() {
+  import -window "$WINDOW" "$WORK/shot.png"
+  bottom=$(convert "$WORK/shot.png" -crop "700x60+50+$((h - 80))" +repage -format '%[fx:mean.r]' info:)
+  top=$(convert "$WORK/shot.png" -crop 700x60+50+40 +repage -format '%[fx:mean.r]' info:)
+  awk -v b="$bottom" -v t="$top" 'BEGIN { exit !(b > 0.3 && t < 0.02) }'
+}
+wait_for burning
 echo "red: bottom $bottom, top $top"
-awk -v b="$bottom" -v t="$top" 'BEGIN { exit !(b > 0.3 && t < 0.02) }' || fail "no fire"
 keys ctrl+q
 finish 0
 [ -s "$HOME/.emberlyn" ] || fail "no settings written"
