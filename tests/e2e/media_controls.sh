@@ -35,11 +35,18 @@ MONITOR=$!
 # The monitor listens once it has said so.
 wait_for "grep -q 'Monitoring' '$WORK/monitor.log'"
 
+# The monitor's log only grows: a status counts once it follows the one it answers.
+status_after() { # STATUS AFTER
+  awk -v want="PlaybackStatus': <'$1'>" -v after="PlaybackStatus': <'$2'>" \
+    'index($0, after) { seen = 1 } seen && index($0, want) { found = 1 } END { exit !found }' \
+    "$WORK/monitor.log"
+}
+
 # The menu's Mute, by keys, is seen on the bus; the bus's Play unmutes.
 keys alt+s m
 wait_for "grep -q \"PlaybackStatus': <'Paused'>\" '$WORK/monitor.log'"
 call org.mpris.MediaPlayer2.Player.Play >/dev/null
-wait_for "grep -q \"PlaybackStatus': <'Playing'>\" '$WORK/monitor.log'"
+wait_for "status_after Playing Paused"
 # Pause and half the volume from the bus, then Quit: saved as Ctrl+Q saves.
 call org.mpris.MediaPlayer2.Player.PlayPause >/dev/null
 call org.freedesktop.DBus.Properties.Set org.mpris.MediaPlayer2.Player Volume '<0.5>' >/dev/null
