@@ -152,7 +152,16 @@ void TestSound::startsAfterFirstFrameLoopsAndNeverRepeats() {
         QTest::qWait(400);
         // Nothing at all before the first frame: not the bed, not a crackle.
         QVERIFY(!Form->Crackles->Running());
-        Shown = Clock.nsecsElapsed() * Rate / 1000000000;
+        // Where the output stands as the window shows, by the device's own count of what it has
+        // mixed: a busy machine's output falls behind the clock and then catches up.
+        ALCdevice* Device = alcGetContextsDevice(alcGetCurrentContext());
+        const auto DeviceClock = reinterpret_cast<LPALCGETINTEGER64VSOFT>(
+            alcGetProcAddress(Device, "alcGetInteger64vSOFT"));
+        QVERIFY(DeviceClock);
+        ALCint64SOFT Mixed = -1;
+        DeviceClock(Device, ALC_DEVICE_CLOCK_SOFT, 1, &Mixed);
+        QVERIFY(Mixed >= 0);
+        Shown = qsizetype(Mixed * Rate / 1000000000);
         Form->show();
         QVERIFY(QTest::qWaitFor([&] { return Form->SoundStarted; }, 5000));
         QVERIFY(Form->Crackles->Running());
@@ -170,7 +179,8 @@ void TestSound::startsAfterFirstFrameLoopsAndNeverRepeats() {
     TFireHearing H{C, FireSound + 44, Frames};
     const qsizetype Start = H.FindStart();
     QVERIFY2(Start > 0, "the capture is not the fire sound");
-    QVERIFY(Start > Shown - Rate / 10);
+    QVERIFY2(Start >= Shown,
+             qPrintable(QString("from frame %1, shown at %2").arg(Start).arg(Shown)));
     for (qsizetype N = 0; N < Start; ++N)
         QVERIFY(C.Left[size_t(N)] == 0 && C.Right[size_t(N)] == 0);
     const qsizetype Heard = 30 * Rate;
