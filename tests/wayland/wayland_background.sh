@@ -156,20 +156,25 @@ kill -TERM "$PID"
 finish 0
 cmp -s "$settings" "$WORK/settings.before" || fail "the settings file changed"
 
-# One output asked for, at most 10 frames a second, burning down after three seconds: the
-# other output has no fire, and the program ends by itself once the fire is out.
-start_background --output "$SECOND" --max-fps 10 --timer 0.05
+# One output asked for, at most 10 frames a second, burning down after fifteen seconds: the
+# other output has no fire, and the program ends by itself once the fire is out. The timer runs
+# from the start, and the fire must be seen burning before it runs out, however slowly a busy
+# machine starts the program and takes the pictures.
+start_background --output "$SECOND" --max-fps 10 --timer 0.25
 wait_burns "$SECOND"
 no_fire_on HEADLESS-1 || fail "HEADLESS-1 burns with --output $SECOND"
 [ "$(attached | wc -l)" = 1 ] || fail "surfaces drawn: $(attached)"
-f0=$(attached | awk '{ print $2 }')
+drawn() { attached | awk '{ print $2 }'; }
+f0=$(drawn)
 t0=$(now)
+# Two seconds, or as long as a busy machine takes to draw three frames.
 sleep 2
-f1=$(attached | awk '{ print $2 }')
+wait_for "[ \$(drawn) -ge $((f0 + 3)) ]"
+f1=$(drawn)
 t1=$(now)
 echo "--max-fps 10: $((f1 - f0)) frames in $(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }') s"
 # A busy machine draws fewer, never more: the upper bound cannot fail by chance.
-awk -v n="$((f1 - f0))" -v a="$t0" -v b="$t1" 'BEGIN { exit !(n >= 3 && n <= 10 * (b - a) * 1.1 + 2) }' ||
+awk -v n="$((f1 - f0))" -v a="$t0" -v b="$t1" 'BEGIN { exit !(n <= 10 * (b - a) * 1.1 + 2) }' ||
   fail "--max-fps 10: $((f1 - f0)) frames"
 # The burn-down's fade takes half a minute.
 wait_for '! kill -0 $PID 2>/dev/null' 120

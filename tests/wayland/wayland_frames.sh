@@ -21,13 +21,18 @@ count_frames() {
   t1=$(now)
   echo "$((f1 - f0)) $(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')"
 }
-# Fails unless at least MIN frames came, and no more than RATE a second allow (a tenth more,
-# and a few for the moments at either end of the count).
+# Fails unless at least MIN frames come, and no more than RATE a second allow (a tenth more,
+# and a few for the moments at either end of the count). The count lasts three seconds, or as
+# long as a busy machine takes to draw MIN frames: how fast it draws is a figure, not a test.
 within() {
-  local rate=$1 min=$2 what=$3 n t
-  read -r n t < <(count_frames)
+  local rate=$1 min=$2 what=$3 f0 t0 n t
+  f0=$(frames)
+  t0=$(now)
+  sleep 3
+  wait_for "[ \$(frames) -ge $((f0 + min)) ]"
+  n=$(($(frames) - f0))
+  t=$(awk -v a="$t0" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }')
   echo "$what: $n frames in $t s (at most $rate a second)"
-  [ "$n" -ge "$min" ] || fail "$what: only $n frames in $t s"
   awk -v n="$n" -v t="$t" -v r="$rate" 'BEGIN { exit !(n <= r * t * 1.1 + 4) }' ||
     fail "$what: $n frames in $t s, faster than $rate a second"
 }
@@ -78,10 +83,12 @@ for renderer in gl software; do
 done
 
 # Full screen at most --max-fps frames, whatever the output could show, with the display kept
-# awake (one idle inhibitor); then the sleep timer (three seconds) lets the fire burn down, lets
-# the display sleep again and quits by itself, saving the settings.
+# awake (one idle inhibitor); then the sleep timer lets the fire burn down, lets the display
+# sleep again and quits by itself, saving the settings. The timer runs from the program's start,
+# and the fire must be seen burning before it runs out, however slowly a busy machine starts the
+# program and takes the pictures: fifteen seconds.
 rm -f "$USER_HOME/.emberlyn"
-start --full-screen --max-fps 15 --timer 0.05
+start --full-screen --max-fps 15 --timer 0.25
 wait_for '[ "$(view .fullscreen_mode)" = 1 ]'
 read -r _ _ SW SH < <(output_geometry)
 VIEW="0 0 $SW $SH"
