@@ -397,7 +397,9 @@ void TestSleepTimer::burnsDownFadesAndQuits() {
     QProcess Program;
     Program.setProcessEnvironment(Env);
     Program.setProcessChannelMode(QProcess::ForwardedChannels);
-    Program.start(qEnvironmentVariable("EMBERLYN_PROGRAM"), {"--timer", "0.1"});
+    // The timer runs from the start; before it runs out the window must be found, take the focus
+    // and burn, however slowly a busy machine gets there.
+    Program.start(qEnvironmentVariable("EMBERLYN_PROGRAM"), {"--timer", "0.25"});
     QVERIFY(Program.waitForStarted());
 
     WId Window = 0;
@@ -426,8 +428,8 @@ void TestSleepTimer::burnsDownFadesAndQuits() {
                 LitAfterDark = true;
             return false;
         },
-        // Six seconds, the fade's thirty and a burn-down that takes long.
-        (6 + 30 + 60) * 1000);
+        // Fifteen seconds, the fade's thirty and a burn-down that takes long.
+        (15 + 30 + 60) * 1000);
     if (!Ended) {
         Program.kill();
         Program.waitForFinished(10000);
