@@ -7,7 +7,7 @@
 
 namespace {
 
-// Counts the view's paints while Wait runs.
+// Counts the view's paints while Wait runs; Wait sees the count so far.
 template <typename F> int PaintsDuring(TFormSettings& Form, F Wait) {
     int Paints = 0;
     auto Paint = Form.OpenGLControl->OnPaint;
@@ -15,7 +15,7 @@ template <typename F> int PaintsDuring(TFormSettings& Form, F Wait) {
         ++Paints;
         Paint(Sender);
     };
-    Wait();
+    Wait(Paints);
     Form.OpenGLControl->OnPaint = Paint;
     return Paints;
 }
@@ -52,7 +52,11 @@ void TestPacing::framesNeverOutrunTheScreen() {
         Rate = 60;
     QElapsedTimer Clock;
     Clock.start();
-    const int Paints = PaintsDuring(*Form, [] { QTest::qWait(1000); });
+    const int Paints = PaintsDuring(*Form, [](const int& Count) {
+        QTest::qWait(1000);
+        // However long a busy machine takes to draw the least asked for below, where it is checked.
+        static_cast<void>(QTest::qWaitFor([&] { return Count >= 5; }, 60000));
+    });
     const double Seconds = Clock.nsecsElapsed() / 1e9;
     // An upper bound only: a busy machine may draw fewer.
     QVERIFY2(Paints <= Rate * Seconds + 2, qPrintable(QString::number(Paints)));
@@ -66,7 +70,7 @@ void TestPacing::hiddenViewPaintsNothingAndTheLoopSleeps() {
     QVERIFY(QTest::qWaitFor([&] { return !Form->OpenGLControl->isExposed(); }, 5000));
     QTest::qWait(100);
     const long PassesBefore = TIdleHook::Instance().Passes();
-    const int Paints = PaintsDuring(*Form, [] { QTest::qWait(1000); });
+    const int Paints = PaintsDuring(*Form, [](const int&) { QTest::qWait(1000); });
     const long Passes = TIdleHook::Instance().Passes() - PassesBefore;
     QCOMPARE(Paints, 0);
     // A turning loop would pass thousands of times a second.
