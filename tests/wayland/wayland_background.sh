@@ -118,7 +118,9 @@ covered() {
     'BEGIN { exit !(v < 0.1) }'
 }
 wait_for covered
-burns_on "$SECOND" || fail "$SECOND went out while a window covered HEADLESS-1"
+# Waited for as everywhere, not looked at once: the flame flickers, and one gone out never
+# burns again.
+wait_burns "$SECOND"
 
 # Full screen over it: once the frames in flight are in, that output's surface gets none, while
 # the other output's keeps burning.
