@@ -11,30 +11,26 @@
 source "$(dirname "$0")/session.sh"
 session_start
 
-# Frames over about SECONDS (default 3): "FRAMES ELAPSED".
+# Frames over about SECONDS (default 3), and on until at least MIN (default 0) have come, as
+# long as a busy machine takes: COUNTED frames in ELAPSED seconds.
 count_frames() {
-  local f0 t0 f1 t1
+  local f0 t0
   f0=$(frames)
   t0=$(now)
   sleep "${1:-3}"
-  f1=$(frames)
-  t1=$(now)
-  echo "$((f1 - f0)) $(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')"
+  wait_for "[ \$(frames) -ge $((f0 + ${2:-0})) ]"
+  COUNTED=$(($(frames) - f0))
+  ELAPSED=$(awk -v a="$t0" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }')
 }
 # Fails unless at least MIN frames come, and no more than RATE a second allow (a tenth more,
-# and a few for the moments at either end of the count). The count lasts three seconds, or as
-# long as a busy machine takes to draw MIN frames: how fast it draws is a figure, not a test.
+# and a few for the moments at either end of the count): how fast it draws is a figure, not a
+# test.
 within() {
-  local rate=$1 min=$2 what=$3 f0 t0 n t
-  f0=$(frames)
-  t0=$(now)
-  sleep 3
-  wait_for "[ \$(frames) -ge $((f0 + min)) ]"
-  n=$(($(frames) - f0))
-  t=$(awk -v a="$t0" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }')
-  echo "$what: $n frames in $t s (at most $rate a second)"
-  awk -v n="$n" -v t="$t" -v r="$rate" 'BEGIN { exit !(n <= r * t * 1.1 + 4) }' ||
-    fail "$what: $n frames in $t s, faster than $rate a second"
+  local rate=$1 min=$2 what=$3
+  count_frames 3 "$min"
+  echo "$what: $COUNTED frames in $ELAPSED s (at most $rate a second)"
+  awk -v n="$COUNTED" -v t="$ELAPSED" -v r="$rate" 'BEGIN { exit !(n <= r * t * 1.1 + 4) }' ||
+    fail "$what: $COUNTED frames in $ELAPSED s, faster than $rate a second"
 }
 refresh() { output_field '.current_mode.refresh / 1000 | floor'; }
 parts() {
@@ -54,14 +50,13 @@ for renderer in gl software; do
   sway workspace 2
   wait_for '[ "$(view .visible)" = false ]'
   still() {
-    local n
-    read -r n _ < <(count_frames 1)
-    [ "$n" = 0 ]
+    count_frames 1
+    [ "$COUNTED" = 0 ]
   }
   wait_for still
-  read -r n t < <(count_frames)
-  echo "$renderer hidden: $n frames in $t s"
-  [ "$n" = 0 ] || fail "$renderer: $n frames in $t s on a hidden workspace"
+  count_frames
+  echo "$renderer hidden: $COUNTED frames in $ELAPSED s"
+  [ "$COUNTED" = 0 ] || fail "$renderer: $COUNTED frames in $ELAPSED s on a hidden workspace"
   sway workspace 1
   wait_for '[ "$(view .visible)" = true ]'
   wait_for '! still'
