@@ -10,7 +10,7 @@ namespace {
 void BM_ScaleFire(benchmark::State& State) {
     const auto Width = static_cast<std::int32_t>(State.range(0));
     const auto Height = static_cast<std::int32_t>(State.range(1));
-    const bool Vectorised = State.range(2) != 0;
+    const auto Kernels = static_cast<TFireScaler::TKernels>(State.range(2));
     TFlame2D Flame;
     Flame.SetUseAlpha(true);
     for (int I = 0; I < 300; ++I)
@@ -20,9 +20,9 @@ void BM_ScaleFire(benchmark::State& State) {
     std::vector<std::uint32_t> Picture(static_cast<std::size_t>(Width) *
                                        static_cast<std::size_t>(Height));
     TFireScaler Scaler(256, 256, 0.7f);
-    Scaler.SetVectorised(Vectorised);
-    if (Scaler.Vectorised() != Vectorised) {
-        State.SkipWithError("no AVX2");
+    Scaler.SetKernels(Kernels);
+    if (Scaler.Kernels() != Kernels) {
+        State.SkipWithError("the processor lacks these instructions");
         return;
     }
     for ([[maybe_unused]] auto _ : State) {
@@ -33,12 +33,12 @@ void BM_ScaleFire(benchmark::State& State) {
     }
     State.SetItemsProcessed(State.iterations() * Width * Height);
 }
-// The last argument: 1 for the AVX2 kernels, 0 for the plain ones.
+// The last argument: 2 for the AVX-512 kernels, 1 for AVX2, 0 for plain.
 BENCHMARK(BM_ScaleFire)
-    ->ArgsProduct({{798}, {631}, {1, 0}})
-    ->ArgsProduct({{1280}, {1024}, {1, 0}})
-    ->ArgsProduct({{1920}, {1080}, {1, 0}})
-    ->ArgsProduct({{3840}, {2160}, {1, 0}})
+    ->ArgsProduct({{798}, {631}, {2, 1, 0}})
+    ->ArgsProduct({{1280}, {1024}, {2, 1, 0}})
+    ->ArgsProduct({{1920}, {1080}, {2, 1, 0}})
+    ->ArgsProduct({{3840}, {2160}, {2, 1, 0}})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -37,6 +37,9 @@ TTap Tap(double Coordinate, std::int32_t Size) {
 // words to halves puts pixels 0, 1, 4, 5 in the first 16 and 2, 3, 6, 7
 // in the second, and packing the two back gives 0 to 7 in order.
 constexpr int BlockPixels = 8;
+// A cache line of target pixels, and of a stretched row's blocks: areas
+// are drawn in whole lines, so that lines that start aligned stay so.
+constexpr int LinePixels = 16;
 constexpr int BlockOffset[BlockPixels] = {0, 4, 16, 20, 8, 12, 24, 28};
 
 inline std::int32_t SlotOffset(std::int32_t X) {
@@ -206,28 +209,80 @@ BlendPlain(const std::uint16_t* __restrict Lower, const std::uint16_t* __restric
     }
 }
 
+// The same blend sixteen pixels at a time: two blocks in one go, their
+// pixels packed in the order 0, 1, 8, 9, 4, 5, 12, 13, 2, 3, ... and put
+// back in order by one permute. Bit for bit what BlendAvx2 draws.
+[[gnu::target("avx512f,avx512bw")]] inline __m512i BlendLine(const __m512i* L, const __m512i* U,
+                                                             __m512i Weight) {
+    // As BlendBlock's, in each quarter: bytes 6, 7 four times, then 14, 15.
+    const __m512i Alpha = _mm512_set4_epi32(0x0F0E0F0E, 0x0F0E0F0E, 0x07060706, 0x07060706);
+    __m512i V[2];
+    for (int I = 0; I < 2; ++I) {
+        const __m512i Low = _mm512_load_si512(L + I);
+        const __m512i Mixed = _mm512_add_epi16(
+            Low, _mm512_mulhrs_epi16(_mm512_sub_epi16(_mm512_load_si512(U + I), Low), Weight));
+        V[I] = _mm512_mulhrs_epi16(Mixed, _mm512_shuffle_epi8(Mixed, Alpha));
+    }
+    const __m512i Order = _mm512_setr_epi64(0, 4, 2, 6, 1, 5, 3, 7);
+    // The masked form: GCC 12 warns of the plain one's undefined operand.
+    return _mm512_or_si512(
+        _mm512_maskz_permutexvar_epi64(0xFF, Order, _mm512_packus_epi16(V[0], V[1])),
+        _mm512_set1_epi32(-16777216));
+}
+
+[[gnu::target("avx512f,avx512bw")]] void BlendAvx512(const std::int16_t* Lower,
+                                                     const std::int16_t* Upper, std::int16_t Weight,
+                                                     std::uint32_t* Target, std::int32_t Width,
+                                                     bool Stream) {
+    const __m512i W = _mm512_set1_epi16(Weight);
+    // Stretched rows start on a cache line and so does every line here.
+    const auto* L = reinterpret_cast<const __m512i*>(Lower);
+    const auto* U = reinterpret_cast<const __m512i*>(Upper);
+    const std::int32_t Whole = Width / LinePixels;
+    auto* Out = reinterpret_cast<__m512i*>(Target);
+    if (Stream && (reinterpret_cast<std::uintptr_t>(Target) & 63) == 0)
+        for (std::int32_t B = 0; B < Whole; ++B)
+            _mm512_stream_si512(Out + B, BlendLine(L + 2 * B, U + 2 * B, W));
+    else
+        for (std::int32_t B = 0; B < Whole; ++B)
+            _mm512_storeu_si512(Out + B, BlendLine(L + 2 * B, U + 2 * B, W));
+    if (const std::int32_t Done = Whole * LinePixels; Done < Width)
+        BlendAvx2(Lower + 4 * Done, Upper + 4 * Done, Weight, Target + Done, Width - Done, false);
+}
+
 [[gnu::target("avx2")]] void StreamDone() {
     _mm_sfence();
 }
 
 // Frames larger than this go past the caches.
 constexpr std::size_t StreamBytes = 4u << 20;
+// Two stretched rows of this many pixels take 16 KiB.
+constexpr std::int32_t ChunkPixels = 1024;
 
 } // namespace
 
 TFireScaler::TFireScaler(std::int32_t SourceWidth, std::int32_t SourceHeight, float TopT)
     : FSourceWidth(SourceWidth), FSourceHeight(SourceHeight), FTopT(TopT),
-      FVectorised(__builtin_cpu_supports("avx2")),
+      FKernels(Available(TKernels::Avx512)),
       // Up to texel 256 unwrapped, its right neighbour, and a block's load.
       FExtendedRow(std::size_t(SourceWidth) + 3 + BlockPixels, 0),
       FShownSource(std::size_t(SourceWidth) * std::size_t(SourceHeight), 0) {}
 
-void TFireScaler::SetVectorised(bool Value) {
-    Value = Value && __builtin_cpu_supports("avx2");
-    if (Value == FVectorised)
+TFireScaler::TKernels TFireScaler::Available(TKernels Widest) {
+    if (Widest == TKernels::Avx512 && __builtin_cpu_supports("avx512f") &&
+        __builtin_cpu_supports("avx512bw"))
+        return TKernels::Avx512;
+    if (Widest != TKernels::Plain && __builtin_cpu_supports("avx2"))
+        return TKernels::Avx2;
+    return TKernels::Plain;
+}
+
+void TFireScaler::SetKernels(TKernels Widest) {
+    const TKernels Value = Available(Widest);
+    if (Value == FKernels)
         return;
-    FVectorised = Value;
-    // The two kinds lay their rows out differently.
+    FKernels = Value;
+    // The plain kind lays its rows out differently.
     const std::int32_t Width = FWidth, Height = FHeight;
     FWidth = FHeight = 0;
     Resize(Width, Height);
@@ -240,22 +295,22 @@ void TFireScaler::Resize(std::int32_t Width, std::int32_t Height) {
         return;
     FWidth = Width;
     FHeight = Height;
-    FPaddedWidth = (Width + BlockPixels - 1) / BlockPixels * BlockPixels;
+    FPaddedWidth = (Width + LinePixels - 1) / LinePixels * LinePixels;
     const auto W = static_cast<std::size_t>(FPaddedWidth), H = static_cast<std::size_t>(Height);
     // The padding samples texel 0 with no weight: read, never shown.
     FColumn0.assign(W, 0);
     FColumn1.assign(W, 0);
-    FColumnWeight.assign(FVectorised ? 4 * W : 0, 0);
-    FPlainWeight.assign(FVectorised ? 0 : W, 0);
-    FSourceRow.resize(FVectorised ? 0 : std::size_t(FSourceWidth));
-    FBlockBase.assign(FVectorised ? W / BlockPixels : 0, 0);
-    FBlockOffset.assign(FVectorised ? W : 0, 0);
-    FNearBlocks = FVectorised;
+    FColumnWeight.assign(Vectorised() ? 4 * W : 0, 0);
+    FPlainWeight.assign(Vectorised() ? 0 : W, 0);
+    FSourceRow.resize(Vectorised() ? 0 : std::size_t(FSourceWidth));
+    FBlockBase.assign(Vectorised() ? W / BlockPixels : 0, 0);
+    FBlockOffset.assign(Vectorised() ? W : 0, 0);
+    FNearBlocks = Vectorised();
     for (std::int32_t X = 0; X < Width; ++X) {
         const TTap T = Tap((X + 0.5) / Width, FSourceWidth);
         FColumn0[std::size_t(X)] = T.Near;
         FColumn1[std::size_t(X)] = T.Far;
-        if (FVectorised) {
+        if (Vectorised()) {
             // Texel I of the source row is I + 1 of the extended one.
             std::int32_t& Base = FBlockBase[std::size_t(X / BlockPixels)];
             if (X % BlockPixels == 0)
@@ -264,7 +319,7 @@ void TFireScaler::Resize(std::int32_t Width, std::int32_t Height) {
             FBlockOffset[std::size_t(X)] = Offset;
             FNearBlocks = FNearBlocks && Offset + 1 < BlockPixels;
         }
-        if (FVectorised)
+        if (Vectorised())
             std::fill_n(FColumnWeight.begin() + SlotOffset(X), 4,
                         static_cast<std::int16_t>(T.Weight << 7));
         else
@@ -307,7 +362,7 @@ std::int16_t* TFireScaler::Stretch(int Slot, std::int32_t Row, const std::uint32
     const std::uint32_t* In = Source + std::ptrdiff_t(Row) * FSourceWidth;
     std::int16_t* Out = FSlots[Slot].data();
     const std::int16_t* Weight = FColumnWeight.data() + 4 * From;
-    if (FVectorised && FNearBlocks) {
+    if (Vectorised() && FNearBlocks) {
         std::uint32_t* Extended = FExtendedRow.data();
         Extended[0] = In[FSourceWidth - 1];
         std::memcpy(Extended + 1, In, sizeof(std::uint32_t) * std::size_t(FSourceWidth));
@@ -315,7 +370,7 @@ std::int16_t* TFireScaler::Stretch(int Slot, std::int32_t Row, const std::uint32
         Extended[FSourceWidth + 2] = In[FSourceWidth > 1 ? 1 : 0];
         StretchNear(Extended, FBlockBase.data() + From / BlockPixels, FBlockOffset.data() + From,
                     Weight, Out + 4 * From, To - From);
-    } else if (FVectorised) {
+    } else if (Vectorised()) {
         StretchAvx2(In, FColumn0.data() + From, FColumn1.data() + From, Weight, Out + 4 * From,
                     To - From);
     } else {
@@ -411,17 +466,35 @@ void TFireScaler::Scale(const std::uint32_t* Source, std::uint32_t* Target, std:
     }
     if (Area.Empty())
         return;
-    // Whole blocks of eight, which keeps aligned rows aligned.
-    const std::int32_t From = Area.Left / BlockPixels * BlockPixels;
+    // Whole lines, which keeps aligned rows aligned.
+    const std::int32_t From = Area.Left / LinePixels * LinePixels;
     const std::int32_t To =
-        std::min((Area.Right + BlockPixels - 1) / BlockPixels * BlockPixels, FPaddedWidth);
+        std::min((Area.Right + LinePixels - 1) / LinePixels * LinePixels, FPaddedWidth);
+    const bool Stream = std::size_t(std::min(To, FWidth) - From) *
+                            std::size_t(Area.Bottom - Area.Top) * sizeof(std::uint32_t) >
+                        StreamBytes;
+    // In columns narrow enough that the two stretched rows a target row
+    // blends stay in the first-level cache while it is written. The plain
+    // kernels stretch whole rows, so they take the area in one go.
+    const std::int32_t Columns = Vectorised() ? (To - From + ChunkPixels - 1) / ChunkPixels : 1;
+    for (std::int32_t C = 0; C < Columns; ++C) {
+        const std::int32_t Left = From + (To - From) / LinePixels * C / Columns * LinePixels;
+        const std::int32_t Right =
+            C + 1 == Columns ? To
+                             : From + (To - From) / LinePixels * (C + 1) / Columns * LinePixels;
+        Blend(Source, Target, Stride, Area.Top, Area.Bottom, Left, Right, Stream);
+    }
+    if (Vectorised() && Stream)
+        StreamDone();
+}
+
+void TFireScaler::Blend(const std::uint32_t* Source, std::uint32_t* Target, std::ptrdiff_t Stride,
+                        std::int32_t Top, std::int32_t Bottom, std::int32_t From, std::int32_t To,
+                        bool Stream) {
     const std::int32_t Count = std::min(To, FWidth) - From;
-    // The source changes between frames: nothing stretched survives one.
+    // Stretched rows hold the columns of one call, of one source.
     FSlotRow[0] = FSlotRow[1] = -1;
-    const bool Stream =
-        std::size_t(Count) * std::size_t(Area.Bottom - Area.Top) * sizeof(std::uint32_t) >
-        StreamBytes;
-    for (std::int32_t Y = Area.Top; Y < Area.Bottom; ++Y) {
+    for (std::int32_t Y = Top; Y < Bottom; ++Y) {
         const std::int32_t Near = FRow0[std::size_t(Y)], Far = FRow1[std::size_t(Y)];
         const std::uint16_t Weight = FRowWeight[std::size_t(Y)];
         std::int16_t* Lower = Stretched(Near);
@@ -434,9 +507,11 @@ void TFireScaler::Scale(const std::uint32_t* Source, std::uint32_t* Target, std:
             Upper =
                 Weight ? Stretch(Lower == FSlots[0].data() ? 1 : 0, Far, Source, From, To) : Lower;
         std::uint32_t* Row = Target + Y * Stride + From;
-        if (FVectorised) {
-            BlendAvx2(Lower + 4 * From, Upper + 4 * From, static_cast<std::int16_t>(Weight << 7),
-                      Row, Count, Stream);
+        const auto VectorWeight = static_cast<std::int16_t>(Weight << 7);
+        if (FKernels == TKernels::Avx512) {
+            BlendAvx512(Lower + 4 * From, Upper + 4 * From, VectorWeight, Row, Count, Stream);
+        } else if (FKernels == TKernels::Avx2) {
+            BlendAvx2(Lower + 4 * From, Upper + 4 * From, VectorWeight, Row, Count, Stream);
         } else {
             // In 1/65536, where 65536 itself does not fit: one part in 65536
             // of the lower row is lost when the upper has no weight at all.
@@ -448,6 +523,4 @@ void TFireScaler::Scale(const std::uint32_t* Source, std::uint32_t* Target, std:
                        UpperWeight, Row, Count, FWidth);
         }
     }
-    if (FVectorised && Stream)
-        StreamDone();
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 // Draws the fire texture on the CPU exactly as OpenGL draws the textured
@@ -47,12 +48,20 @@ public:
     // Source rows that some target row samples, ascending.
     const std::vector<std::int32_t>& RowsRead() const { return FRowsRead; }
 
-    // Whether the AVX2 kernels run; they do wherever the processor has
-    // AVX2. The plain ones can be asked for, to check them on any machine.
-    bool Vectorised() const { return FVectorised; }
-    void SetVectorised(bool Value);
+    // The kernels that run: the widest the processor has. Narrower ones
+    // can be asked for, to check them on any machine; the two vector kinds
+    // draw the same picture bit for bit.
+    enum class TKernels { Plain, Avx2, Avx512 };
+    TKernels Kernels() const { return FKernels; }
+    // The widest the processor has, up to Widest.
+    void SetKernels(TKernels Widest);
 
 private:
+    static TKernels Available(TKernels Widest);
+    // Target rows From to To of the columns Left to Right, whole lines.
+    void Blend(const std::uint32_t* Source, std::uint32_t* Target, std::ptrdiff_t Stride,
+               std::int32_t Top, std::int32_t Bottom, std::int32_t Left, std::int32_t Right,
+               bool Stream);
     std::int16_t* Stretched(std::int32_t Row);
     // Stretches the target columns From to To, whole blocks of eight.
     std::int16_t* Stretch(int Slot, std::int32_t Row, const std::uint32_t* Source,
@@ -63,7 +72,8 @@ private:
     std::int32_t FWidth = 0, FHeight = 0;
     // The target width rounded up to whole blocks of eight pixels.
     std::int32_t FPaddedWidth = 0;
-    bool FVectorised;
+    TKernels FKernels;
+    bool Vectorised() const { return FKernels != TKernels::Plain; }
     // Per target column: the left texel and the right one, and the right
     // one's weight in 1/256, times 128 and repeated for the four channels.
     std::vector<std::int32_t> FColumn0, FColumn1;
@@ -93,6 +103,17 @@ private:
     // about 11.34 times its level, in the order the AVX2 kernels unpack
     // them; for the plain kernels, planes of each channel at 256 times its
     // value.
-    std::vector<std::int16_t> FSlots[2];
+    // On cache lines: wide loads that straddle two cost twice as much.
+    template <class T> struct TLineAllocator {
+        using value_type = T;
+        TLineAllocator() = default;
+        template <class U> TLineAllocator(const TLineAllocator<U>&) {}
+        T* allocate(std::size_t N) {
+            return static_cast<T*>(::operator new(N * sizeof(T), std::align_val_t(64)));
+        }
+        void deallocate(T* P, std::size_t) { ::operator delete(P, std::align_val_t(64)); }
+        bool operator==(const TLineAllocator&) const = default;
+    };
+    std::vector<std::int16_t, TLineAllocator<std::int16_t>> FSlots[2];
     std::int32_t FSlotRow[2] = {-1, -1};
 };

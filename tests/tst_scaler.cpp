@@ -23,6 +23,21 @@ constexpr float TopT = 0.7f;
 // four that OpenGL's own filtering is allowed.
 constexpr int Precision = 2;
 
+using TKernels = TFireScaler::TKernels;
+constexpr TKernels AllKernels[] = {TKernels::Avx512, TKernels::Avx2, TKernels::Plain};
+
+const char* KernelName(TKernels Kernels) {
+    switch (Kernels) {
+    case TKernels::Avx512:
+        return "avx512";
+    case TKernels::Avx2:
+        return "avx2";
+    case TKernels::Plain:
+        break;
+    }
+    return "plain";
+}
+
 std::vector<std::uint32_t> RandomTexture(unsigned Seed) {
     std::mt19937 Random(Seed);
     std::vector<std::uint32_t> Texture(Side * Side);
@@ -285,7 +300,7 @@ void TestScaler::matchesLinearFiltering_data() {
     // Pixels a target row is padded by, as window systems pad theirs; 0
     // gives rows that all start on a 32-byte boundary.
     QTest::addColumn<int>("Padding");
-    QTest::addColumn<bool>("Vectorised");
+    QTest::addColumn<int>("Kernels");
     const struct {
         const char* Name;
         QSize Size;
@@ -298,22 +313,23 @@ void TestScaler::matchesLinearFiltering_data() {
         {"shrunk, odd", {37, 13}, 5},
         {"one pixel", {1, 1}, 5},
         {"wide strip", {2001, 2}, 5},
+        {"4K strip, aligned rows", {3840, 5}, 0},
         {"tall strip", {3, 1500}, 5},
     };
-    for (const bool Vectorised : {true, false})
+    for (const TKernels Kernels : AllKernels)
         for (const auto& Row : Rows)
-            QTest::addRow("%s, %s", Row.Name, Vectorised ? "avx2" : "plain")
-                << Row.Size << Row.Padding << Vectorised;
+            QTest::addRow("%s, %s", Row.Name, KernelName(Kernels))
+                << Row.Size << Row.Padding << int(Kernels);
 }
 
 void TestScaler::matchesLinearFiltering() {
     QFETCH(QSize, Size);
     QFETCH(int, Padding);
-    QFETCH(bool, Vectorised);
+    QFETCH(int, Kernels);
     TFireScaler Scaler(Side, Side, TopT);
-    Scaler.SetVectorised(Vectorised);
-    if (Scaler.Vectorised() != Vectorised)
-        QSKIP("This processor has no AVX2.");
+    Scaler.SetKernels(TKernels(Kernels));
+    if (Scaler.Kernels() != TKernels(Kernels))
+        QSKIP("This processor lacks these instructions.");
     const auto Texture = RandomTexture(unsigned(Size.width() * 7919 + Size.height()));
     Scaler.Resize(Size.width(), Size.height());
     // The padding must stay untouched.
@@ -330,6 +346,15 @@ void TestScaler::matchesLinearFiltering() {
     for (int Y = 0; Y < Size.height(); ++Y)
         for (int X = Size.width(); X < Stride; ++X)
             QCOMPARE(First[std::size_t(Y * Stride + X)], 0x12345678u);
+    // The wider vectors only do the narrower ones' work faster.
+    if (TKernels(Kernels) == TKernels::Avx512) {
+        TFireScaler Narrower(Side, Side, TopT);
+        Narrower.SetKernels(TKernels::Avx2);
+        Narrower.Resize(Size.width(), Size.height());
+        std::vector<std::uint32_t> Theirs(Count + 8, 0x12345678u);
+        Narrower.Scale(Texture.data(), Theirs.data(), Stride);
+        QVERIFY(std::equal(First.begin(), First.end(), Theirs.begin()));
+    }
 
     // A second frame of another texture at the same size reuses nothing stale.
     const auto Other = RandomTexture(99);
@@ -388,7 +413,7 @@ std::vector<std::uint32_t> LitTexture(int Lit, std::uint32_t Dark, unsigned Seed
 
 void TestScaler::redrawsOnlyWhatChanged_data() {
     QTest::addColumn<QSize>("Size");
-    QTest::addColumn<bool>("Vectorised");
+    QTest::addColumn<int>("Kernels");
     // The texture the target holds, then the next one: lit rows and lit
     // columns, the dark texels' colour, a seed; then one texel set apart,
     // where Texel is not 0.
@@ -475,11 +500,11 @@ void TestScaler::redrawsOnlyWhatChanged_data() {
                  {"full HD", {1920, 1080}},
                  {"short", {64, 7}},
                  {"narrow", {200, 300}}};
-    for (const bool Vectorised : {true, false})
+    for (const TKernels Kernels : AllKernels)
         for (const auto& S : Sizes)
             for (const auto& C : Cases)
-                QTest::addRow("%s, %s, %s", C.Name, S.Name, Vectorised ? "avx2" : "plain")
-                    << S.Size << Vectorised << C.LitBefore << C.LitAfter << C.DarkBefore
+                QTest::addRow("%s, %s, %s", C.Name, S.Name, KernelName(Kernels))
+                    << S.Size << int(Kernels) << C.LitBefore << C.LitAfter << C.DarkBefore
                     << C.DarkAfter << C.SeedAfter << C.TexelAt << C.Texel << C.TopKept
                     << C.SidesKept;
 }
@@ -488,7 +513,7 @@ void TestScaler::redrawsOnlyWhatChanged_data() {
 // what a whole frame of the new texture gives.
 void TestScaler::redrawsOnlyWhatChanged() {
     QFETCH(QSize, Size);
-    QFETCH(bool, Vectorised);
+    QFETCH(int, Kernels);
     QFETCH(QSize, LitBefore);
     QFETCH(QSize, LitAfter);
     QFETCH(std::uint32_t, DarkBefore);
@@ -499,9 +524,9 @@ void TestScaler::redrawsOnlyWhatChanged() {
     QFETCH(bool, TopKept);
     QFETCH(bool, SidesKept);
     TFireScaler Scaler(Side, Side, TopT);
-    Scaler.SetVectorised(Vectorised);
-    if (Scaler.Vectorised() != Vectorised)
-        QSKIP("This processor has no AVX2.");
+    Scaler.SetKernels(TKernels(Kernels));
+    if (Scaler.Kernels() != TKernels(Kernels))
+        QSKIP("This processor lacks these instructions.");
     Scaler.Resize(Size.width(), Size.height());
     const int Stride = Size.width() + 3;
     const std::size_t Count = std::size_t(Stride) * std::size_t(Size.height());
@@ -518,7 +543,7 @@ void TestScaler::redrawsOnlyWhatChanged() {
     Scaler.Scale(After.data(), Target.data(), Stride, Area);
 
     TFireScaler Whole(Side, Side, TopT);
-    Whole.SetVectorised(Vectorised);
+    Whole.SetKernels(TKernels(Kernels));
     Whole.Resize(Size.width(), Size.height());
     std::vector<std::uint32_t> Expected(Count, 0x12345678u);
     Whole.Scale(After.data(), Expected.data(), Stride);
