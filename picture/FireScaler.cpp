@@ -477,13 +477,12 @@ void TFireScaler::Scale(const std::uint32_t* Source, std::uint32_t* Target, std:
     // blends stay in the first-level cache while it is written. The plain
     // kernels stretch whole rows, so they take the area in one go.
     const std::int32_t Columns = Vectorised() ? (To - From + ChunkPixels - 1) / ChunkPixels : 1;
-    for (std::int32_t C = 0; C < Columns; ++C) {
-        const std::int32_t Left = From + (To - From) / LinePixels * C / Columns * LinePixels;
-        const std::int32_t Right =
-            C + 1 == Columns ? To
-                             : From + (To - From) / LinePixels * (C + 1) / Columns * LinePixels;
-        Blend(Source, Target, Stride, Area.Top, Area.Bottom, Left, Right, Stream);
-    }
+    // Even widths in whole lines; the last edge falls on To.
+    const auto Edge = [&](std::int32_t C) {
+        return From + (To - From) / LinePixels * C / Columns * LinePixels;
+    };
+    for (std::int32_t C = 0; C < Columns; ++C)
+        Blend(Source, Target, Stride, Area.Top, Area.Bottom, Edge(C), Edge(C + 1), Stream);
     if (Vectorised() && Stream)
         StreamDone();
 }

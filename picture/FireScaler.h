@@ -58,9 +58,9 @@ public:
 
 private:
     static TKernels Available(TKernels Widest);
-    // Target rows From to To of the columns Left to Right, whole lines.
+    // Target rows Top to Bottom of the columns From to To, whole lines.
     void Blend(const std::uint32_t* Source, std::uint32_t* Target, std::ptrdiff_t Stride,
-               std::int32_t Top, std::int32_t Bottom, std::int32_t Left, std::int32_t Right,
+               std::int32_t Top, std::int32_t Bottom, std::int32_t From, std::int32_t To,
                bool Stream);
     std::int16_t* Stretched(std::int32_t Row);
     // Stretches the target columns From to To, whole blocks of eight.
@@ -70,7 +70,7 @@ private:
     std::int32_t FSourceWidth, FSourceHeight;
     float FTopT;
     std::int32_t FWidth = 0, FHeight = 0;
-    // The target width rounded up to whole blocks of eight pixels.
+    // The target width rounded up to whole lines of sixteen pixels.
     std::int32_t FPaddedWidth = 0;
     TKernels FKernels;
     bool Vectorised() const { return FKernels != TKernels::Plain; }
