@@ -22,6 +22,7 @@ command -v Xwayland >/dev/null || { echo "Xwayland is missing: apt-get install x
 cmake --build "$build" --target emberlyn swapcount >/dev/null
 SWAY_XWAYLAND=force
 source tests/wayland/session.sh "$build/emberlyn"
+SWAPCOUNT=$(reachable "$build/bench/libswapcount.so")
 session_start
 sway_ipc exec "echo \$DISPLAY >$USER_HOME/display" >/dev/null
 wait_for '[ -s "$USER_HOME/display" ]'
@@ -43,7 +44,7 @@ run() {
       "$PROGRAM" "$@" >"$WORK/out.log" 2>&1 &
   else
     as_user_exec env ALSOFT_DRIVERS=null QT_QPA_PLATFORM=xcb DISPLAY="$X_DISPLAY" \
-      SWAPCOUNT_FILE="$USER_HOME/swaps" LD_PRELOAD="$build/bench/libswapcount.so" \
+      SWAPCOUNT_FILE="$USER_HOME/swaps" LD_PRELOAD="$SWAPCOUNT" \
       "$PROGRAM" "$@" >"$WORK/out.log" 2>&1 &
   fi
   PID=$!

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "BootClock.h"
 #include "CommandLine.h"
 #include "FireImage.h"
 #include "FireScaler.h"
@@ -126,6 +127,9 @@ public:
     void UpdateDisplayAwake();
     bool DisplayAwakeWanted() const;
     void ApplyDisplayAwake();
+    // The boot-time clock the timer and the burn-down keep to.
+    TClock Clock = BootTimeNs;
+    int MsUntil(std::int64_t DeadlineNs) const;
     class QTimer* SleepTimer = nullptr;
     class QTimer* SleepCaptionTimer = nullptr;
     class QTimer* BurnDownTimer = nullptr;

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
@@ -23,22 +22,14 @@ constexpr int BurnDownTickMs = 20;
 constexpr int CaptionTickMs = 1000;
 constexpr double AddedMinutes = 15;
 
-// The boot-time clock goes on while the computer sleeps: a lid closed with
-// ten minutes left leaves ten minutes of fire once it opens again.
-std::int64_t NowNs() {
-    timespec Now{};
-    clock_gettime(CLOCK_BOOTTIME, &Now);
-    return std::int64_t(Now.tv_sec) * 1'000'000'000 + Now.tv_nsec;
-}
+} // namespace
 
 // Qt's timers follow the monotonic clock, which stands still in suspend;
 // they only say when to look at the deadline again.
-int MsUntil(std::int64_t DeadlineNs) {
-    const std::int64_t Left = DeadlineNs - NowNs();
+int TFormSettings::MsUntil(std::int64_t DeadlineNs) const {
+    const std::int64_t Left = DeadlineNs - Clock();
     return int(std::clamp<std::int64_t>((Left + 999'999) / 1'000'000, 1, CaptionTickMs));
 }
-
-} // namespace
 
 void TFormSettings::InitSleepTimer() {
     SleepTimer = new QTimer(this);
@@ -93,7 +84,7 @@ void TFormSettings::SetSleepTimer(double Minutes) {
         Checked->setChecked(false);
     if (Minutes > 0) {
         const auto Left = std::chrono::milliseconds(std::llround(Minutes * 60000.0));
-        SleepDeadlineNs = NowNs() + std::chrono::nanoseconds(Left).count();
+        SleepDeadlineNs = Clock() + std::chrono::nanoseconds(Left).count();
         SleepTimer->start(MsUntil(SleepDeadlineNs));
         SleepCaptionTimer->start();
     } else {
@@ -115,7 +106,7 @@ void TFormSettings::AddSleepMinutes(double Minutes) {
 void TFormSettings::SleepTimerTick() {
     if (!SleepCaptionTimer->isActive())
         return;
-    if (NowNs() >= SleepDeadlineNs) {
+    if (Clock() >= SleepDeadlineNs) {
         SleepTimerExpired();
         return;
     }
@@ -146,7 +137,7 @@ void TFormSettings::UpdateSleepTimerCaption() {
         MenuSleepLeft->setVisible(false);
         return;
     }
-    const double Seconds = double(std::max<std::int64_t>(SleepDeadlineNs - NowNs(), 0)) / 1e9;
+    const double Seconds = double(std::max<std::int64_t>(SleepDeadlineNs - Clock(), 0)) / 1e9;
     const int Minutes = std::max(1, int(std::ceil(Seconds / 60.0)));
     MenuSleepLeft->setText(Minutes == 1 ? tr("1 minute left") : tr("%1 minutes left").arg(Minutes));
     MenuSleepLeft->setVisible(true);
@@ -159,12 +150,12 @@ void TFormSettings::SleepTimerExpired() {
     UpdateSleepTimerCaption();
     Flame->BurnDown();
     FadeGain = 1.0f;
-    BurnDownStartNs = BurnDownLastTickNs = NowNs();
+    BurnDownStartNs = BurnDownLastTickNs = Clock();
     BurnDownTimer->start();
 }
 
 void TFormSettings::BurnDownTick() {
-    const std::int64_t Now = NowNs();
+    const std::int64_t Now = Clock();
     const double Left = std::max(0.0, 1.0 - double(Now - BurnDownStartNs) / 1e9 / FadeSeconds);
     // Quieter sooner than a straight line, as the ear hears it, and no kink at the end.
     FadeGain = static_cast<float>(Left * Left);

@@ -2,13 +2,24 @@
 # by the test itself. Sourced by the scripts beside it; each gets the program's path as $1.
 #
 # Sway refuses to run as root, so when the tests run as root the session, the program and every
-# client run as an unprivileged user (nobody); otherwise as the user running the tests.
+# client run as an unprivileged user (nobody); otherwise as the user running the tests. Nobody
+# cannot pass through a private folder the clone may lie in, so whatever it is handed is copied
+# into the work folder, and as_user refuses any other path.
 set -euo pipefail
-PROGRAM=$1
 WAYLAND_TESTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 WORK=$(mktemp -d)
 # The unprivileged user reaches its own directories inside, and the program, through here.
 chmod 711 "$WORK"
+mkdir -m 755 "$WORK/bin"
+
+# Copies a file into the work folder where the session's user can read (and run) it, and prints
+# the copy's path.
+reachable() {
+  local copy=$WORK/bin/$(basename "$1")
+  cp "$1" "$copy"
+  chmod 755 "$copy"
+  echo "$copy"
+}
 RUN=$WORK/run
 USER_HOME=$WORK/home
 SHOTS=$WORK/shots
@@ -38,6 +49,7 @@ session_end() {
   rm -rf "$WORK"
 }
 trap 'session_end' EXIT
+PROGRAM=$(reachable "$1")
 
 if [ "$(id -u)" = 0 ]; then
   AS_USER=(setpriv --reuid=65534 --regid=65534 --clear-groups)
@@ -47,13 +59,13 @@ else
   AS_USER=()
   mkdir -m 700 "$RUN" "$USER_HOME"
 fi
-mkdir -p "$SHOTS" "$WORK/bin"
+mkdir -p "$SHOTS"
 # Stands in for the desktop's browser: records the addresses the program asks to open.
 cat >"$WORK/bin/xdg-open" <<'OPEN'
 #!/bin/sh
 echo "$@" >>"$HOME/opened"
 OPEN
-chmod 755 "$WORK/bin" "$WORK/bin/xdg-open"
+chmod 755 "$WORK/bin/xdg-open"
 
 for tool in sway swaymsg grim wtype wayvnc jq convert python3; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps.sh test installs it)"
@@ -64,14 +76,44 @@ find /usr/lib -path '*/qt6/plugins/platforms/libqwayland-generic.so' | grep -q .
 # The session's environment, and nothing of the caller's but the sanitizers' settings.
 SESSION_ENV=(PATH="$WORK/bin":/usr/local/bin:/usr/bin:/bin HOME="$USER_HOME" XDG_RUNTIME_DIR="$RUN"
   WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 LANG=C.UTF-8)
+# A sanitizer's suppressions file goes with a copy: LeakSanitizer stops when it cannot read it.
+SANITIZER_ENV=()
 for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
-  [ -n "${!name:-}" ] && SESSION_ENV+=("$name=${!name}")
+  value=${!name:-}
+  [ -n "$value" ] || continue
+  if [[ $value =~ (^|:)suppressions=([^:]+) ]]; then
+    value=${value/"suppressions=${BASH_REMATCH[2]}"/"suppressions=$(reachable "${BASH_REMATCH[2]}")"}
+  fi
+  SANITIZER_ENV+=("$name=$value")
 done
+SESSION_ENV+=("${SANITIZER_ENV[@]}")
+
+# Fails on any path among the words given (alone, or after = or :) outside the work folder. Such
+# a path would work where the clone's parents are open to all, and nowhere else.
+only_work_paths() {
+  local word piece pieces
+  for word in "$@"; do
+    IFS='=:' read -ra pieces <<<"$word"
+    for piece in "${pieces[@]}"; do
+      case $piece in
+      "$WORK"/*) ;;
+      /*) fail "handed to the session's user outside its work folder: $piece" ;;
+      esac
+    done
+  done
+}
+only_work_paths "${SANITIZER_ENV[@]}"
 
 # Runs a command as the session's user, in the session.
-as_user() { "${AS_USER[@]}" env -i "${SESSION_ENV[@]}" "$@"; }
+as_user() {
+  only_work_paths "$@"
+  "${AS_USER[@]}" env -i "${SESSION_ENV[@]}" "$@"
+}
 # The same in place of the calling (background) shell, so that $! is the command's own pid.
-as_user_exec() { exec "${AS_USER[@]}" env -i "${SESSION_ENV[@]}" "$@"; }
+as_user_exec() {
+  only_work_paths "$@"
+  exec "${AS_USER[@]}" env -i "${SESSION_ENV[@]}" "$@"
+}
 
 # Generous: on a busy machine sway, the program and the screenshots are slow.
 wait_for() {
