@@ -2,8 +2,20 @@
 
 #include <ctime>
 
-std::int64_t BootTimeNs() {
+namespace {
+
+std::int64_t Read(clockid_t Clock) {
     timespec Now{};
-    clock_gettime(CLOCK_BOOTTIME, &Now);
+    clock_gettime(Clock, &Now);
     return std::int64_t(Now.tv_sec) * 1'000'000'000 + Now.tv_nsec;
+}
+
+} // namespace
+
+std::int64_t BootTimeNs() {
+    return Read(CLOCK_BOOTTIME);
+}
+
+std::int64_t AwakeTimeNs() {
+    return Read(CLOCK_MONOTONIC);
 }

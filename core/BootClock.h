@@ -7,5 +7,9 @@
 // suspended: a lid closed with ten minutes left leaves ten minutes of fire.
 std::int64_t BootTimeNs();
 
+// Nanoseconds the computer has been awake: the boot-time clock less any
+// suspend. The two drifting apart tell a timer the computer slept.
+std::int64_t AwakeTimeNs();
+
 // Where a timer reads the time; a test sets its own to pass a suspend by.
 using TClock = std::function<std::int64_t()>;

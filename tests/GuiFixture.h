@@ -62,6 +62,19 @@ struct TShownForm {
     TFormSettings& operator*() const { return *Form; }
 };
 
+// The form's sleep-timer clocks, moved on by the test: Pass as time goes by, Sleep as a suspend
+// does (the boot-time clock goes on, the awake one stands). Made before the form, gone after it.
+struct TMovedClocks {
+    std::int64_t PassedNs = 0;
+    std::int64_t SleptNs = 0;
+    void Install(TFormSettings& Form) {
+        Form.Clock = [this] { return BootTimeNs() + PassedNs + SleptNs; };
+        Form.AwakeClock = [this] { return AwakeTimeNs() + PassedNs; };
+    }
+    void Pass(double Seconds) { PassedNs += std::int64_t(Seconds * 1e9); }
+    void Sleep(double Seconds) { SleptNs += std::int64_t(Seconds * 1e9); }
+};
+
 // Counts the frames the view presents from now on.
 inline bool WaitFrames(TFormSettings& Form, int Count, int TimeoutMs = 10000) {
     int Seen = 0;

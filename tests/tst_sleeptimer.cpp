@@ -13,7 +13,6 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -60,13 +59,6 @@ int LitPixels(WId Window) {
 }
 
 } // namespace
-
-// Nanoseconds on the clock the timer keeps its deadline on.
-std::int64_t BootTimeNs() {
-    timespec Now{};
-    clock_gettime(CLOCK_BOOTTIME, &Now);
-    return std::int64_t(Now.tv_sec) * 1'000'000'000 + Now.tv_nsec;
-}
 
 class TestSleepTimer : public QObject {
     Q_OBJECT
@@ -119,7 +111,8 @@ private slots:
     void fireOutThenQuitOrSuspend_data();
     void fireOutThenQuitOrSuspend();
     void addFifteenMinutesMovesTheDeadline();
-    void deadlinePassedInSuspendEndsAtTheNextTick();
+    void deadlinePassedInSuspend_data();
+    void deadlinePassedInSuspend();
     void timerActionSavedAsItsOwnKey_data();
     void timerActionSavedAsItsOwnKey();
     void menuChoices_data();
@@ -168,15 +161,18 @@ void TestSleepTimer::fireOutThenQuitOrSuspend() {
     } else {
         StartLogind(Logind == "refusing" ? QStringList{"--refuse"} : QStringList{});
     }
+    TMovedClocks Clocks;
     TShownForm Form;
+    Clocks.Install(*Form);
     Pick(Suspend ? Form->MenuSleepSuspend : Form->MenuSleepQuit);
-    Form->SetSleepTimer(0.002);
+    Pick(Form->MenuSleep15);
+    Clocks.Pass(15 * 60);
     QVERIFY(QTest::qWaitFor([&] { return Form->Flame->BurningDown(); }, 10000));
-    // The fade as if it had run its course; the fire burns out in its own time.
-    QVERIFY(Form->BurnDownTimer->isActive());
-    Form->BurnDownStartNs -= 60'000'000'000;
-    QVERIFY(QTest::qWaitFor([&] { return !Form->isVisible(); }, 90000));
-    // Asked only once the fire was out and the sound had faded away.
+    QVERIFY(Form->isVisible());
+    // The fade as if it had run its course.
+    Clocks.Pass(30);
+    QVERIFY(QTest::qWaitFor([&] { return !Form->isVisible(); }, 20000));
+    // Asked only once the sound had faded away.
     QVERIFY(Form->BurntOut);
     QCOMPARE(Form->FadeGain, 0.0f);
     QCOMPARE(LogindCalls(), Calls);
@@ -210,17 +206,43 @@ void TestSleepTimer::addFifteenMinutesMovesTheDeadline() {
     QVERIFY(!Form->MenuSleepAdd15->isEnabled());
 }
 
-void TestSleepTimer::deadlinePassedInSuspendEndsAtTheNextTick() {
+void TestSleepTimer::deadlinePassedInSuspend_data() {
+    QTest::addColumn<bool>("DuringBurnDown");
+    QTest::newRow("asleep at the deadline") << false;
+    QTest::newRow("asleep during the burn-down") << true;
+}
+
+// Time asleep counts, but a computer just woken is not suspended again: the night ends as Quit.
+void TestSleepTimer::deadlinePassedInSuspend() {
+    QFETCH(bool, DuringBurnDown);
+    QTemporaryDir Home;
+    qputenv("HOME", Home.path().toLocal8Bit());
+    StartLogind({});
+    TMovedClocks Clocks;
     TShownForm Form;
+    Clocks.Install(*Form);
+    Pick(Form->MenuSleepSuspend);
     Pick(Form->MenuSleep60);
-    // On the clock that goes on in suspend.
-    const std::int64_t Left = Form->SleepDeadlineNs - BootTimeNs();
-    QVERIFY(Left > 0 && Left <= std::int64_t(60) * 60'000'000'000);
-    // As after a suspend longer than the time left: the deadline has passed
-    // while Qt's timers stood still.
-    Form->SleepDeadlineNs = BootTimeNs() - 1;
-    QVERIFY(QTest::qWaitFor([&] { return Form->Flame->BurningDown(); }, 20000));
-    QVERIFY(!Form->MenuSleepLeft->isVisible());
+    QCOMPARE(Form->MenuSleepLeft->text(), "60 minutes left");
+    // Qt's timers stand still in suspend; the first look after waking finds the time gone.
+    Clocks.Sleep(50 * 60);
+    QTRY_COMPARE_WITH_TIMEOUT(Form->MenuSleepLeft->text(), "10 minutes left", 5000);
+    QVERIFY(!Form->Flame->BurningDown());
+    if (DuringBurnDown) {
+        Clocks.Pass(10 * 60);
+        QVERIFY(QTest::qWaitFor([&] { return Form->Flame->BurningDown(); }, 5000));
+        Clocks.Sleep(60);
+    } else {
+        Clocks.Sleep(11 * 60);
+        QVERIFY(QTest::qWaitFor([&] { return Form->Flame->BurningDown(); }, 5000));
+        QVERIFY(!Form->MenuSleepLeft->isVisible());
+        // The fire still burns down and the sound fades, for all to hear.
+        QVERIFY(Form->isVisible());
+        Clocks.Pass(30);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !Form->isVisible(); }, 20000));
+    QVERIFY(Form->BurntOut);
+    QCOMPARE(LogindCalls(), QByteArray());
 }
 
 void TestSleepTimer::timerActionSavedAsItsOwnKey_data() {

@@ -1,6 +1,7 @@
 // No frames while nobody can see the fire: covered by another window, the X server's screen
 // saver on, the session's screen saver active. At most 30 a second on battery or in the
-// power-saver profile. The sound plays on throughout. Services stand in on private buses.
+// power-saver profile. The sound plays on throughout, and the sleep timer ends on time, unseen
+// or not. Services stand in on private buses.
 #include "GuiFixture.h"
 #include "PresentedFrames.h"
 
@@ -9,6 +10,8 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QVariantMap>
 #include <QWidget>
@@ -104,6 +107,75 @@ void ForceServerSaver(int Mode) {
     XCloseDisplay(X);
 }
 
+// The fire put out of sight as a user's desktop does it, until End: covered by another window
+// ("cover"), the X server's screen saver ("xset"), the session's screen saver ("session"), or
+// the window minimized ("minimize").
+class THiding {
+public:
+    THiding(QString How, QWidget& Window) : FHow(std::move(How)), FWindow(Window) { Set(true); }
+    ~THiding() { End(); }
+    void End() {
+        if (FOn)
+            Set(false);
+    }
+
+private:
+    void Set(bool On) {
+        FOn = On;
+        if (FHow == "cover") {
+            // Above every window and the window manager's frames, a margin wider all round.
+            FCover.setWindowFlags(Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
+            FCover.setGeometry(FWindow.frameGeometry().adjusted(-20, -20, 20, 20));
+            FCover.setVisible(On);
+        } else if (FHow == "xset") {
+            ForceServerSaver(On ? ScreenSaverActive : ScreenSaverReset);
+        } else if (FHow == "session") {
+            QDBusConnection Session = QDBusConnection::connectToBus(SessionBus->Address, "saver");
+            QDBusMessage Changed = QDBusMessage::createSignal(
+                QStringLiteral("/org/freedesktop/ScreenSaver"),
+                QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"));
+            Changed << On;
+            QVERIFY(Session.send(Changed));
+        } else if (On) {
+            FWindow.showMinimized();
+        } else if (FWindow.isVisible()) {
+            FWindow.showNormal();
+        }
+    }
+
+    QString FHow;
+    QWidget& FWindow;
+    QWidget FCover;
+    bool FOn = false;
+};
+
+// logind's manager on the private system bus, logging the Suspend calls it gets.
+class TLogind {
+public:
+    TLogind() {
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert("DBUS_SESSION_BUS_ADDRESS", SystemBus->Address);
+        FProcess.setProcessEnvironment(Env);
+        FProcess.setProcessChannelMode(QProcess::ForwardedChannels);
+        FProcess.start("/usr/bin/python3", {QFINDTESTDATA("logind_standin.py"), Log()});
+        QVERIFY(FProcess.waitForStarted());
+        QVERIFY(QTest::qWaitFor([&] { return Calls().contains("ready"); }, 20000));
+    }
+    ~TLogind() {
+        FProcess.kill();
+        FProcess.waitForFinished();
+    }
+    QByteArray Calls() const {
+        QFile File(Log());
+        return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+    }
+
+private:
+    QString Log() const { return FDir.filePath("logind.log"); }
+    QTemporaryDir FDir;
+    QProcess FProcess;
+};
+
 } // namespace
 
 class TestUnseen : public QObject {
@@ -114,6 +186,8 @@ private slots:
     void nothingDrawnWhileUnseen();
     void framesCappedWhilePowerIsShort_data();
     void framesCappedWhilePowerIsShort();
+    void sleepTimerEndsWhileUnseen_data();
+    void sleepTimerEndsWhileUnseen();
 };
 
 void TestUnseen::nothingDrawnWhileUnseen_data() {
@@ -135,25 +209,7 @@ void TestUnseen::nothingDrawnWhileUnseen() {
     const unsigned long View = Form->OpenGLControl->winId();
     QVERIFY(QTest::qWaitFor([&] { return PresentedFrames(View) >= 3; }, 10000));
 
-    QWidget Cover;
-    QDBusConnection Session = QDBusConnection::connectToBus(SessionBus->Address, "saver");
-    const auto Saver = [&](bool Active) {
-        QDBusMessage Changed = QDBusMessage::createSignal(
-            QStringLiteral("/org/freedesktop/ScreenSaver"),
-            QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"));
-        Changed << Active;
-        QVERIFY(Session.send(Changed));
-    };
-    if (How == "cover") {
-        // Above every window and the window manager's frames, a margin wider all round.
-        Cover.setWindowFlags(Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
-        Cover.setGeometry(Form->frameGeometry().adjusted(-20, -20, 20, 20));
-        Cover.show();
-    } else if (How == "xset") {
-        ForceServerSaver(ScreenSaverActive);
-    } else {
-        Saver(true);
-    }
+    THiding Hiding(How, *Form);
     QTRY_VERIFY_WITH_TIMEOUT(Form->OpenGLControl->Unseen(), 10000);
     const long Hidden = PresentedFrames(View);
     // However long it stays unseen, and whatever else turns the loop.
@@ -163,12 +219,7 @@ void TestUnseen::nothingDrawnWhileUnseen() {
     alGetSourcei(Form->Sound.SoundSource, AL_SOURCE_STATE, &State);
     QCOMPARE(State, AL_PLAYING);
 
-    if (How == "cover")
-        Cover.hide();
-    else if (How == "xset")
-        ForceServerSaver(ScreenSaverReset);
-    else
-        Saver(false);
+    Hiding.End();
     QVERIFY(QTest::qWaitFor([&] { return PresentedFrames(View) >= Hidden + 3; }, 10000));
     QVERIFY(!Form->OpenGLControl->Unseen());
 }
@@ -237,6 +288,42 @@ void TestUnseen::framesCappedWhilePowerIsShort() {
     QCOMPARE(State, AL_PLAYING);
     Power.Set(Mains);
     QTRY_VERIFY_WITH_TIMEOUT(Form->OpenGLControl->SavingFps == 0, 10000);
+}
+
+void TestUnseen::sleepTimerEndsWhileUnseen_data() {
+    QTest::addColumn<QString>("How");
+    QTest::addColumn<bool>("Suspend");
+    for (const char* How : {"cover", "xset", "session", "minimize"})
+        for (bool Suspend : {false, true})
+            QTest::addRow("%s, %s", How, Suspend ? "suspend" : "quit") << How << Suspend;
+}
+
+// Unseen, the flame is not drawn and never burns out on the screen: the timer's end keeps to
+// the clock all the same, and the action it was given runs.
+void TestUnseen::sleepTimerEndsWhileUnseen() {
+    QFETCH(QString, How);
+    QFETCH(bool, Suspend);
+    QTemporaryDir Home;
+    qputenv("HOME", Home.path().toLocal8Bit());
+    TLogind Logind;
+    TMovedClocks Clocks;
+    TShownForm Form;
+    Clocks.Install(*Form);
+    (Suspend ? Form->MenuSleepSuspend : Form->MenuSleepQuit)->trigger();
+    Form->MenuSleep15->trigger();
+    THiding Hiding(How, *Form);
+    QTRY_VERIFY_WITH_TIMEOUT(Form->OpenGLControl->Unseen() || !Form->OpenGLControl->isExposed(),
+                             10000);
+
+    // Its timers look at the clock at least once a second.
+    Clocks.Pass(15 * 60);
+    QTRY_VERIFY_WITH_TIMEOUT(Form->Flame->BurningDown(), 2000);
+    Clocks.Pass(30);
+    QTRY_VERIFY_WITH_TIMEOUT(Form->BurntOut, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!Form->isVisible(), 20000);
+    QCOMPARE(Logind.Calls().replace("ready\n", ""), Suspend ? "suspend False\n" : "");
+    QFile Settings(Home.filePath(".tst_unseen"));
+    QVERIFY2(Settings.exists(), "not closed as Quit closes");
 }
 
 int main(int Argc, char** Argv) {

@@ -127,9 +127,17 @@ public:
     void UpdateDisplayAwake();
     bool DisplayAwakeWanted() const;
     void ApplyDisplayAwake();
-    // The boot-time clock the timer and the burn-down keep to.
+    // The boot-time clock the timer and the burn-down keep to, and the
+    // awake clock that tells a suspend from it.
     TClock Clock = BootTimeNs;
+    TClock AwakeClock = AwakeTimeNs;
     int MsUntil(std::int64_t DeadlineNs) const;
+    // Whether the computer slept since the last call.
+    bool SleptSinceLastLook();
+    std::int64_t LastLookBootNs = 0;
+    std::int64_t LastLookAwakeNs = 0;
+    // The deadline passed, or the burn-down ran, while the computer slept.
+    bool WokeAfterDeadline = false;
     class QTimer* SleepTimer = nullptr;
     class QTimer* SleepCaptionTimer = nullptr;
     class QTimer* BurnDownTimer = nullptr;

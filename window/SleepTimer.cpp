@@ -21,6 +21,8 @@ constexpr double FadeSeconds = 30.0;
 constexpr int BurnDownTickMs = 20;
 constexpr int CaptionTickMs = 1000;
 constexpr double AddedMinutes = 15;
+// More than any stall of a busy machine between two looks at the clocks.
+constexpr std::int64_t SleptAtLeastNs = 2'000'000'000;
 
 } // namespace
 
@@ -85,6 +87,8 @@ void TFormSettings::SetSleepTimer(double Minutes) {
     if (Minutes > 0) {
         const auto Left = std::chrono::milliseconds(std::llround(Minutes * 60000.0));
         SleepDeadlineNs = Clock() + std::chrono::nanoseconds(Left).count();
+        SleptSinceLastLook();
+        WokeAfterDeadline = false;
         SleepTimer->start(MsUntil(SleepDeadlineNs));
         SleepCaptionTimer->start();
     } else {
@@ -103,10 +107,22 @@ void TFormSettings::AddSleepMinutes(double Minutes) {
     UpdateSleepTimerCaption();
 }
 
+bool TFormSettings::SleptSinceLastLook() {
+    const std::int64_t Boot = Clock(), Awake = AwakeClock();
+    const bool Slept = (Boot - LastLookBootNs) - (Awake - LastLookAwakeNs) > SleptAtLeastNs;
+    LastLookBootNs = Boot;
+    LastLookAwakeNs = Awake;
+    return Slept;
+}
+
 void TFormSettings::SleepTimerTick() {
     if (!SleepCaptionTimer->isActive())
         return;
+    const bool Slept = SleptSinceLastLook();
     if (Clock() >= SleepDeadlineNs) {
+        // Suspending again just after the user woke the computer would be
+        // the last thing they want.
+        WokeAfterDeadline = Slept;
         SleepTimerExpired();
         return;
     }
@@ -167,14 +183,19 @@ void TFormSettings::BurnDownTick() {
     if (OpenGLControl && !OpenGLControl->isExposed())
         Flame->Advance(static_cast<float>(double(Now - BurnDownLastTickNs) / 1e9));
     BurnDownLastTickNs = Now;
-    if (Left == 0.0 && Flame->BurntOut()) {
+    if (SleptSinceLastLook())
+        WokeAfterDeadline = true;
+    // The end keeps to the clock, not to the picture: unseen, the flame may
+    // not be drawn at all, yet the night must end on time. Seen, it has
+    // long burnt out by now.
+    if (Left == 0.0) {
         BurnDownTimer->stop();
         BurntOut = true;
         UpdateDisplayAwake();
         // A screensaver's window was never shown and has nothing to save.
         if (LaunchOptions.ScreenSaver())
             QCoreApplication::exit(0);
-        else if (MenuSleepSuspend->isChecked())
+        else if (MenuSleepSuspend->isChecked() && !WokeAfterDeadline)
             SuspendAndQuit();
         else
             close();

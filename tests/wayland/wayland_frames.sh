@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Frames natively on Wayland: never faster than the output shows them (at its refresh, and
 # when that changes), none while the window is on a hidden workspace, at most --max-fps; the
-# sleep timer burns the fire down, lets the display sleep and quits, and SIGTERM quits; both
-# save the settings.
+# sleep timer burns the fire down, lets the display sleep and quits, on time even on a hidden
+# workspace, and SIGTERM quits; both save the settings.
 #
 # Frames are the buffers the program attaches to its view's surface, as WAYLAND_DEBUG logs
 # them. The bounds are generous on purpose: a busy machine draws fewer frames, never more, so
@@ -102,3 +102,21 @@ finish 0
 [ "$(setting MenuRed_Checked)" = 1 ] || fail "the sleep timer's quit did not save the settings"
 read -r now most < <(inhibitors)
 [ "$now" = 0 ] && [ "$most" = 1 ] || fail "after the burn-down: $now inhibitors held, at most $most"
+
+# On a hidden workspace no frame is drawn, and the sleep timer ends all the same, on time: its
+# deadline, then the burn-down's thirty seconds. The deadline is set before the window shows, so
+# the end falls between the launch and the window's showing, each plus 36 seconds; a second
+# more is the exit's own (a sanitizer's leak check among it).
+rm -f "$USER_HOME/.emberlyn"
+launched=$(now)
+start --timer 0.1
+shown=$(now)
+sway workspace 2
+wait_for '[ "$(view .visible)" = false ]'
+finish 0
+ended=$(now)
+echo "hidden: the timer ended $(awk -v a="$launched" -v b="$ended" 'BEGIN { printf "%.2f", b - a }') s after the launch"
+awk -v l="$launched" -v s="$shown" -v e="$ended" 'BEGIN { exit !(e >= l + 36 && e <= s + 36 + 3) }' ||
+  fail "hidden: ended at $ended, not between $launched and $shown plus 36 s"
+[ "$(setting MenuRed_Checked)" = 1 ] || fail "hidden: the sleep timer's quit did not save the settings"
+sway workspace 1
