@@ -69,3 +69,5 @@ HOST_PID=
 finish 1
 kept "the X server's end"
 saver_ended "the X server's end" 1
+# The sanitizers' reports end a program with 1 as well.
+! grep -E 'Sanitizer|runtime error' "$WORK/out.log" "$WORK/saver.log" || fail "a sanitizer's report"

@@ -41,3 +41,5 @@ choose
 sway_ipc exit >/dev/null 2>&1 || true
 finish 1
 kept "swaymsg exit"
+# The sanitizers' reports end a program with 1 as well.
+! grep -E 'Sanitizer|runtime error' "$WORK/out.log" || fail "a sanitizer's report"
