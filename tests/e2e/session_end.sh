@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # A session that ends without the window being closed keeps what the user chose, as a close
-# does: SIGHUP at logout, and the X server going away under the program. The screensaver, ended
-# either way, still writes nothing.
+# does: SIGHUP at logout (but under nohup), and the X server going away under the program. The
+# screensaver, ended either way, still writes nothing.
+# The hangup keeps its own action for the programs started here, even if the tests run under
+# nohup.
+[ -n "${HUP_DEFAULT:-}" ] || HUP_DEFAULT=1 exec env --default-signal=HUP bash "$0" "$@"
 source "$(dirname "$0")/lib.sh"
 XVFB=$(pgrep -P "$PPID" -x Xvfb) || fail "not run under the test's own X server"
 SAVER_PID= HOST_PID=
@@ -51,6 +54,16 @@ choose
 kill -HUP "$PID"
 finish 0
 kept SIGHUP
+# Started through nohup, it outlives the hangup: the choices are made after it.
+rm "$HOME/.emberlyn"
+printf '#!/bin/sh\nexec nohup "%s"\n' "$PROGRAM" >"$WORK/nohup-emberlyn"
+chmod +x "$WORK/nohup-emberlyn"
+start "$WORK/nohup-emberlyn"
+kill -HUP "$PID"
+choose
+keys ctrl+q
+finish 0
+kept "Quit after an ignored SIGHUP"
 saver
 kill -HUP "$SAVER_PID"
 saver_ended SIGHUP 0

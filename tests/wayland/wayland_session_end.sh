@@ -2,6 +2,9 @@
 # A sway session that ends without the window being closed keeps what the user chose, as a
 # close does: SIGHUP at logout, and swaymsg exit, the way sway users log out, which breaks the
 # program's connection, natively on Wayland and on the X server (XWayland) alike.
+# The hangup keeps its own action for the programs started here, even if the tests run under
+# nohup.
+[ -n "${HUP_DEFAULT:-}" ] || HUP_DEFAULT=1 exec env --default-signal=HUP bash "$0" "$@"
 SWAY_XWAYLAND=enable
 source "$(dirname "$0")/session.sh"
 X_PID=
