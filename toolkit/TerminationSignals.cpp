@@ -45,6 +45,10 @@ void CatchTerminationSignals() {
     Action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &Action, nullptr);
     sigaction(SIGINT, &Action, nullptr);
+    // Started through nohup, the program is to outlive the hangup.
+    struct sigaction Hangup = {};
+    if (sigaction(SIGHUP, nullptr, &Hangup) == 0 && Hangup.sa_handler != SIG_IGN)
+        sigaction(SIGHUP, &Action, nullptr);
 }
 
 void CloseOnTerminationSignals(QWidget* Window) {

@@ -211,6 +211,8 @@ public:
     // The image LoadSound reads: the built-in fire sound.
     const unsigned char* SoundImage = nullptr;
     std::int32_t SoundImageSize = 0;
+    // A close has run, and written whatever this run writes.
+    bool Closed = false;
 
 protected:
     void showEvent(QShowEvent* Event) override;

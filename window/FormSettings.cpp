@@ -1,6 +1,7 @@
 // Start-up and life of the main window.
 #include "FSettings.h"
 
+#include "DisplayLoss.h"
 #include "FireSound.h"
 #include "FlameClasses.h"
 #include "IdleHook.h"
@@ -16,6 +17,18 @@
 #include <QWindow>
 
 TFormSettings* FormSettings = nullptr;
+
+namespace {
+
+void SaveSettings(TFormSettings& Form) {
+    // A screensaver shows the user's fire but never changes their settings.
+    if (Form.LaunchOptions.ScreenSaver())
+        return;
+    Form.KeepSavedTimerAction();
+    Form.IniPropStorage->Save();
+}
+
+} // namespace
 
 TFormSettings::TFormSettings(const TCommandLine& Options, QWidget* Parent)
     : QMainWindow(Parent), LaunchOptions(Options) {
@@ -41,6 +54,13 @@ TFormSettings::TFormSettings(const TCommandLine& Options, QWidget* Parent)
     FormCreate(this);
     IniPropStorage->Restore();
     ApplyTimerActionOption();
+    // A session may end by taking the display away, which ends the process
+    // without a close: what the close would write is written then.
+    if (!LaunchOptions.ScreenSaver())
+        OnDisplayLoss(this, [this] {
+            if (!Closed)
+                SaveSettings(*this);
+        });
 }
 
 TFormSettings::~TFormSettings() {
@@ -129,11 +149,8 @@ void TFormSettings::showEvent(QShowEvent* Event) {
 }
 
 void TFormSettings::closeEvent(QCloseEvent* Event) {
-    // A screensaver shows the user's fire but never changes their settings.
-    if (!LaunchOptions.ScreenSaver()) {
-        KeepSavedTimerAction();
-        IniPropStorage->Save();
-    }
+    SaveSettings(*this);
+    Closed = true;
     QMainWindow::closeEvent(Event);
 }
 
