@@ -1,6 +1,7 @@
 #include "Background.h"
 
 #include "BackgroundSound.h"
+#include "EndOnSignal.h"
 #include "FireImage.h"
 #include "FireSettings.h"
 #include "FlameClasses.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <list>
 #include <memory>
+#include <optional>
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/signalfd.h>
@@ -538,6 +540,8 @@ bool TBackground::Dispatch() {
         return false;
     while (FClosedSome) {
         FClosedSome = false;
+        // The compositor may keep the program waiting here.
+        const TEndOnSignal Waiting(FSignals);
         if (wl_display_roundtrip(FDisplay) < 0)
             return false;
         // Closed on outputs that stay: the compositor wants the fire gone.
@@ -563,12 +567,21 @@ int TBackground::Lost() {
 
 int TBackground::Run() {
     // Taken from the first moment, so that a session ending while the
-    // background starts still ends it with exit 0.
+    // background starts still ends it with exit 0; blocked before any
+    // thread starts, so that every one leaves them to the signalfd.
     sigset_t Ending;
     sigemptyset(&Ending);
     sigaddset(&Ending, SIGTERM);
     sigaddset(&Ending, SIGINT);
     sigprocmask(SIG_BLOCK, &Ending, nullptr);
+    FSignals = signalfd(-1, &Ending, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (FSignals < 0) {
+        std::fprintf(stderr, "emberlyn: %s\n", std::strerror(errno));
+        return 1;
+    }
+    // The start waits on the compositor and the sound server, however long
+    // they take; a signal meanwhile ends it at once.
+    std::optional<TEndOnSignal> Starting(std::in_place, FSignals);
     FDisplay = wl_display_connect(nullptr);
     if (!FDisplay) {
         std::fprintf(stderr, "emberlyn: cannot connect to the Wayland display\n");
@@ -621,10 +634,9 @@ int TBackground::Run() {
         FFramePeriod = std::chrono::duration_cast<TClock::duration>(
             std::chrono::duration<double>(1.0 / FOptions.MaxFps));
 
-    FSignals = signalfd(-1, &Ending, SFD_CLOEXEC | SFD_NONBLOCK);
     FFrameTimer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
     FSleepTimer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
-    if (FSignals < 0 || FFrameTimer < 0 || FSleepTimer < 0) {
+    if (FFrameTimer < 0 || FSleepTimer < 0) {
         std::fprintf(stderr, "emberlyn: %s\n", std::strerror(errno));
         return 1;
     }
@@ -639,6 +651,7 @@ int TBackground::Run() {
         if (Wanted(Output) && !CreateSurface(Output))
             return 1;
 
+    Starting.reset();
     const int Display = wl_display_get_fd(FDisplay);
     while (!FQuit) {
         while (wl_display_prepare_read(FDisplay) != 0)
