@@ -1,6 +1,8 @@
 #include "Background.h"
 
 #include "BackgroundSound.h"
+#include "BackgroundTimer.h"
+#include "EndOnSignal.h"
 #include "FireImage.h"
 #include "FireSettings.h"
 #include "FlameClasses.h"
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <list>
 #include <memory>
+#include <optional>
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/signalfd.h>
@@ -27,7 +30,8 @@
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
+// Frames and crackles follow the time that passes while the program runs.
+using TFrameClock = std::chrono::steady_clock;
 
 // The field's width: every column shows.
 constexpr std::int32_t FieldSize = 256;
@@ -37,8 +41,6 @@ constexpr std::int32_t BufferRows = static_cast<std::int32_t>(ShownRows + 0.999)
 constexpr std::int32_t Stride = FieldSize * 4;
 // One on the screen, one the compositor may still read, one to draw into.
 constexpr int BufferCount = 3;
-constexpr double FadeSeconds = 30.0;
-constexpr auto BurnDownTick = std::chrono::milliseconds(20);
 
 class TBackground;
 
@@ -66,7 +68,7 @@ struct TOutput {
     bool Configured = false;
     // The compositor asked for the next frame, which waits for the rate cap.
     bool FrameDue = false;
-    TClock::time_point NextFrame{};
+    TFrameClock::time_point NextFrame{};
 };
 
 class TBackground {
@@ -95,7 +97,7 @@ private:
     void Advance();
     void ArmFrameTimer();
     void FrameTimer();
-    void ArmSleepTimer(TClock::duration After, bool Repeat);
+    void ArmSleepTimer();
     void SleepTimer();
     void CrackleTick();
     bool Dispatch();
@@ -121,21 +123,20 @@ private:
 
     TFlame2D FFlame;
     std::array<std::uint32_t, TFlame2D::MaxHeat + 1> FPalette{};
-    TClock::time_point FLastAdvance{};
-    TClock::duration FFramePeriod{};
+    TFrameClock::time_point FLastAdvance{};
+    TFrameClock::duration FFramePeriod{};
 
     int FSignals = -1;
     int FFrameTimer = -1;
     int FSleepTimer = -1;
-    bool FBurningDown = false;
-    TClock::time_point FBurnDownStart{};
+    std::optional<TBackgroundTimer> FTimer;
 
     // Only with --sound, and only once a device opened.
     std::unique_ptr<TBackgroundSound> FSound;
     bool FSoundStarted = false;
     // The saved volume's gain, which the burn-down fades.
     float FGain = 1.0f;
-    TClock::time_point FCrackleDue = TClock::time_point::max();
+    TFrameClock::time_point FCrackleDue = TFrameClock::time_point::max();
 };
 
 // Listeners: plain functions that hand each event to its owner.
@@ -203,21 +204,27 @@ void OnBufferRelease(void* Data, wl_buffer*) {
 
 const wl_buffer_listener BufferListener = {OnBufferRelease};
 
-void Arm(int Timer, TClock::duration After, TClock::duration Interval) {
-    const auto ToTimespec = [](TClock::duration D) {
-        const auto Ns = std::chrono::duration_cast<std::chrono::nanoseconds>(D).count();
-        return timespec{static_cast<time_t>(Ns / 1000000000), static_cast<long>(Ns % 1000000000)};
-    };
+void Arm(int Timer, TFrameClock::duration After) {
+    const auto Ns = std::chrono::duration_cast<std::chrono::nanoseconds>(After).count();
     itimerspec Value{};
-    Value.it_value = ToTimespec(After);
+    Value.it_value = {static_cast<time_t>(Ns / 1000000000), static_cast<long>(Ns % 1000000000)};
     // Zero would disarm it.
     if (Value.it_value.tv_sec == 0 && Value.it_value.tv_nsec == 0)
         Value.it_value.tv_nsec = 1;
-    Value.it_interval = ToTimespec(Interval);
     timerfd_settime(Timer, 0, &Value, nullptr);
 }
 
-double Seconds(TClock::time_point Time) {
+// An absolute time on the boot-time clock, which the sleep timer keeps.
+void ArmAt(int Timer, std::int64_t Ns) {
+    itimerspec Value{};
+    Value.it_value = {static_cast<time_t>(Ns / 1000000000), static_cast<long>(Ns % 1000000000)};
+    // Zero would disarm it.
+    if (Ns <= 0)
+        Value.it_value = {0, 1};
+    timerfd_settime(Timer, TFD_TIMER_ABSTIME, &Value, nullptr);
+}
+
+double Seconds(TFrameClock::time_point Time) {
     return std::chrono::duration<double>(Time.time_since_epoch()).count();
 }
 
@@ -434,8 +441,8 @@ void TBackground::Closed(TOutput& Output) {
 void TBackground::FrameDone(TOutput& Output) {
     wl_callback_destroy(Output.Frame);
     Output.Frame = nullptr;
-    const TClock::time_point Now = TClock::now();
-    if (FFramePeriod == TClock::duration::zero() || Now >= Output.NextFrame) {
+    const TFrameClock::time_point Now = TFrameClock::now();
+    if (FFramePeriod == TFrameClock::duration::zero() || Now >= Output.NextFrame) {
         Draw(Output);
         return;
     }
@@ -444,7 +451,7 @@ void TBackground::FrameDone(TOutput& Output) {
 }
 
 void TBackground::Advance() {
-    const TClock::time_point Now = TClock::now();
+    const TFrameClock::time_point Now = TFrameClock::now();
     FFlame.Advance(std::chrono::duration<float>(Now - FLastAdvance).count());
     FLastAdvance = Now;
 }
@@ -457,8 +464,8 @@ void TBackground::Draw(TOutput& Output) {
             break;
         }
     Output.FrameDue = false;
-    if (FFramePeriod != TClock::duration::zero()) {
-        const TClock::time_point Now = TClock::now();
+    if (FFramePeriod != TFrameClock::duration::zero()) {
+        const TFrameClock::time_point Now = TFrameClock::now();
         Output.NextFrame += FFramePeriod;
         if (Output.NextFrame <= Now)
             Output.NextFrame = Now + FFramePeriod;
@@ -476,60 +483,55 @@ void TBackground::Draw(TOutput& Output) {
     // The sound starts once the first picture is on its way to the screen.
     if (Free && FSound && !FSoundStarted) {
         FSoundStarted = true;
-        FSound->Play(Seconds(TClock::now()));
+        FSound->Play(Seconds(TFrameClock::now()));
         CrackleTick();
     }
 }
 
 void TBackground::CrackleTick() {
-    const TClock::time_point Now = TClock::now();
+    const TFrameClock::time_point Now = TFrameClock::now();
     const double Next = FSound->Tick(Seconds(Now));
-    FCrackleDue = Next < 0 ? TClock::time_point::max()
-                           : Now + std::chrono::duration_cast<TClock::duration>(
+    FCrackleDue = Next < 0 ? TFrameClock::time_point::max()
+                           : Now + std::chrono::duration_cast<TFrameClock::duration>(
                                        std::chrono::duration<double>(Next));
 }
 
 void TBackground::ArmFrameTimer() {
-    TClock::time_point Earliest = TClock::time_point::max();
+    TFrameClock::time_point Earliest = TFrameClock::time_point::max();
     for (const TOutput& Output : FOutputs)
         if (Output.FrameDue)
             Earliest = std::min(Earliest, Output.NextFrame);
-    if (Earliest != TClock::time_point::max())
-        Arm(FFrameTimer, std::max(Earliest - TClock::now(), TClock::duration::zero()), {});
+    if (Earliest != TFrameClock::time_point::max())
+        Arm(FFrameTimer, std::max(Earliest - TFrameClock::now(), TFrameClock::duration::zero()));
 }
 
 void TBackground::FrameTimer() {
     Drain(FFrameTimer);
-    const TClock::time_point Now = TClock::now();
+    const TFrameClock::time_point Now = TFrameClock::now();
     for (TOutput& Output : FOutputs)
         if (Output.FrameDue && Now >= Output.NextFrame)
             Draw(Output);
     ArmFrameTimer();
 }
 
-void TBackground::ArmSleepTimer(TClock::duration After, bool Repeat) {
-    Arm(FSleepTimer, After, Repeat ? After : TClock::duration::zero());
+void TBackground::ArmSleepTimer() {
+    ArmAt(FSleepTimer, FTimer->DueNs());
 }
 
 void TBackground::SleepTimer() {
     Drain(FSleepTimer);
-    if (!FBurningDown) {
-        FBurningDown = true;
-        FFlame.BurnDown();
-        FBurnDownStart = TClock::now();
-        ArmSleepTimer(BurnDownTick, true);
-        return;
-    }
+    const bool WasBurningDown = FTimer->BurningDown();
+    FTimer->Tick(FFlame);
     // Outputs that show nothing ask for no frames; the fire burns down all
     // the same.
-    Advance();
-    const double Burnt = std::chrono::duration<double>(TClock::now() - FBurnDownStart).count();
-    const double Left = std::max(0.0, 1.0 - Burnt / FadeSeconds);
-    // Quieter sooner than a straight line, as the window fades it.
-    if (FSound)
-        FSound->SetGain(static_cast<float>(Left * Left) * FGain);
-    if (Left == 0.0 && FFlame.BurntOut())
+    if (WasBurningDown)
+        Advance();
+    if (FSound && FTimer->BurningDown())
+        FSound->SetGain(FTimer->Gain() * FGain);
+    if (FTimer->Done(FFlame))
         FQuit = true;
+    else
+        ArmSleepTimer();
 }
 
 bool TBackground::Dispatch() {
@@ -538,6 +540,8 @@ bool TBackground::Dispatch() {
         return false;
     while (FClosedSome) {
         FClosedSome = false;
+        // The compositor may keep the program waiting here.
+        const TEndOnSignal Waiting(FSignals);
         if (wl_display_roundtrip(FDisplay) < 0)
             return false;
         // Closed on outputs that stay: the compositor wants the fire gone.
@@ -563,12 +567,21 @@ int TBackground::Lost() {
 
 int TBackground::Run() {
     // Taken from the first moment, so that a session ending while the
-    // background starts still ends it with exit 0.
+    // background starts still ends it with exit 0; blocked before any
+    // thread starts, so that every one leaves them to the signalfd.
     sigset_t Ending;
     sigemptyset(&Ending);
     sigaddset(&Ending, SIGTERM);
     sigaddset(&Ending, SIGINT);
     sigprocmask(SIG_BLOCK, &Ending, nullptr);
+    FSignals = signalfd(-1, &Ending, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (FSignals < 0) {
+        std::fprintf(stderr, "emberlyn: %s\n", std::strerror(errno));
+        return 1;
+    }
+    // The start waits on the compositor and the sound server, however long
+    // they take; a signal meanwhile ends it at once.
+    std::optional<TEndOnSignal> Starting(std::in_place, FSignals);
     FDisplay = wl_display_connect(nullptr);
     if (!FDisplay) {
         std::fprintf(stderr, "emberlyn: cannot connect to the Wayland display\n");
@@ -618,27 +631,28 @@ int TBackground::Run() {
         }
     }
     if (FOptions.MaxFps > 0)
-        FFramePeriod = std::chrono::duration_cast<TClock::duration>(
+        FFramePeriod = std::chrono::duration_cast<TFrameClock::duration>(
             std::chrono::duration<double>(1.0 / FOptions.MaxFps));
 
-    FSignals = signalfd(-1, &Ending, SFD_CLOEXEC | SFD_NONBLOCK);
     FFrameTimer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
-    FSleepTimer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
-    if (FSignals < 0 || FFrameTimer < 0 || FSleepTimer < 0) {
+    // Goes on in suspend, as the timer's own clock does.
+    FSleepTimer = timerfd_create(CLOCK_BOOTTIME, TFD_CLOEXEC | TFD_NONBLOCK);
+    if (FFrameTimer < 0 || FSleepTimer < 0) {
         std::fprintf(stderr, "emberlyn: %s\n", std::strerror(errno));
         return 1;
     }
-    if (FOptions.TimerMinutes > 0)
-        ArmSleepTimer(std::chrono::duration_cast<TClock::duration>(
-                          std::chrono::duration<double>(FOptions.TimerMinutes * 60.0)),
-                      false);
+    if (FOptions.TimerMinutes > 0) {
+        FTimer.emplace(FOptions.TimerMinutes);
+        ArmSleepTimer();
+    }
 
-    FLastAdvance = TClock::now();
+    FLastAdvance = TFrameClock::now();
     FStarted = true;
     for (TOutput& Output : FOutputs)
         if (Wanted(Output) && !CreateSurface(Output))
             return 1;
 
+    Starting.reset();
     const int Display = wl_display_get_fd(FDisplay);
     while (!FQuit) {
         while (wl_display_prepare_read(FDisplay) != 0)
@@ -658,10 +672,11 @@ int TBackground::Run() {
         // The next crackle's moment is the only deadline without a timer.
         timespec Wait{};
         const timespec* Timeout = nullptr;
-        if (FCrackleDue != TClock::time_point::max()) {
-            const auto Ns = std::max<std::int64_t>(
-                0, std::chrono::duration_cast<std::chrono::nanoseconds>(FCrackleDue - TClock::now())
-                       .count());
+        if (FCrackleDue != TFrameClock::time_point::max()) {
+            const auto Ns =
+                std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                              FCrackleDue - TFrameClock::now())
+                                              .count());
             Wait = {static_cast<time_t>(Ns / 1000000000), static_cast<long>(Ns % 1000000000)};
             Timeout = &Wait;
         }
@@ -685,7 +700,7 @@ int TBackground::Run() {
             FrameTimer();
         if (Fds[3].revents & POLLIN)
             SleepTimer();
-        if (TClock::now() >= FCrackleDue)
+        if (TFrameClock::now() >= FCrackleDue)
             CrackleTick();
     }
     wl_display_flush(FDisplay);

@@ -1,14 +1,13 @@
 #include "FireSettings.h"
 
 #include "FlameClasses.h"
+#include "SettingsFile.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -211,13 +210,8 @@ TFireSettings TFireSettings::FromText(std::string_view Text) {
 TFireSettings TFireSettings::FromFile(const std::string& Path) {
     if (Path.empty())
         return {};
-    std::ifstream File(Path, std::ios::binary);
-    if (!File)
-        return {};
-    const std::string Text{std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
-    if (File.bad())
-        return {};
-    return FromText(Text);
+    const std::optional<std::string> Text = ReadSettingsFile(Path);
+    return Text ? FromText(*Text) : TFireSettings{};
 }
 
 std::string TFireSettings::DefaultFileName() {

@@ -1,6 +1,7 @@
 // The background reads the user's settings as the window restores them:
 // each text is restored by a real window and read by the background, and
-// both flames must burn alike, both sounds at one volume. Real files in a
+// both flames must burn alike, both sounds at one volume. What is no
+// settings file at all leaves both at the defaults. Real files in a
 // temporary home directory.
 #include "FireSettings.h"
 #include "GuiFixture.h"
@@ -8,6 +9,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestBackgroundSettings : public QObject {
     Q_OBJECT
@@ -19,6 +23,8 @@ private slots:
     void sameFile();
     void readAsTheWindowDoes_data();
     void readAsTheWindowDoes();
+    void noSettingsFileGivesTheDefaults_data();
+    void noSettingsFileGivesTheDefaults();
 };
 
 void TestBackgroundSettings::init() {
@@ -94,6 +100,19 @@ void TestBackgroundSettings::readAsTheWindowDoes_data() {
         << S + "TrackBarSoundVolume_Position=140\nMenuMute_Checked=-2\n"
                "TrackBarSoundVolume_Position=30\nMenuMute_Checked=0\n";
     QTest::newRow("volume not a number") << S + "TrackBarSoundVolume_Position=abc\n";
+    // Each malformed sequence reads as one replacement character, which is
+    // neither a blank nor a digit nor a letter of a name.
+    QTest::newRow("invalid UTF-8 in values")
+        << S + "MenuYellow_Checked=1\xFF\nTrackBarFlameWidth_Position=\xC0\xA0"
+               "60\nTrackBarFlameDecay_Position=\xE3\x80"
+               "4\nTrackBarBurningRate_Position=7\xE3\x80\n"
+               "TrackBarSoundVolume_Position=\xF4\x90\x80\x80\n";
+    QTest::newRow("invalid UTF-8 in names and lines")
+        << QByteArray("\xFE\xFF\n[TApplication.FormSettings\xED\xA0\x80]\nMenuYellow_Checked=1\n"
+                      "[TApplication.FormSettings]\n\x80\n"
+                      "Trac\xE2\x84kBarFlameWidth_Position=60\n"
+                      "TrackBarFlameDecay_Position=4\xC2\n"
+                      "\xC2 TrackBarBurningRate_Position=9\n\xEF\xBB\n");
     QTest::newRow("no key, no value, no line break")
         << S + "=1\nMenuYellow_Checked\nMenuOrange_Checked=\nTrackBarFlameDecay_Position=4";
 }
@@ -130,6 +149,62 @@ void TestBackgroundSettings::readAsTheWindowDoes() {
             QVERIFY(std::abs(int((Opaque[I] >> Shift) & 0xFF) - Expected) <= 1);
         }
     }
+}
+
+void TestBackgroundSettings::noSettingsFileGivesTheDefaults_data() {
+    QTest::addColumn<QString>("Kind");
+    for (const char* Kind : {"directory", "FIFO", "link to /dev/zero", "3 GiB sparse file"})
+        QTest::newRow(Kind) << QString(Kind);
+}
+
+// Something that is no settings file stands where it belongs: neither waits
+// on it nor reads it whole, both show the defaults, and it stays as it was.
+void TestBackgroundSettings::noSettingsFileGivesTheDefaults() {
+    QFETCH(QString, Kind);
+    const QByteArray Path = QFile::encodeName(TIniPropStorage::DefaultFileName());
+    if (Kind == "directory") {
+        QCOMPARE(mkdir(Path, 0700), 0);
+    } else if (Kind == "FIFO") {
+        QCOMPARE(mkfifo(Path, 0600), 0);
+    } else if (Kind == "link to /dev/zero") {
+        QCOMPARE(symlink("/dev/zero", Path), 0);
+    } else {
+        const int Fd = open(Path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        QVERIFY(Fd >= 0);
+        QCOMPARE(ftruncate(Fd, off_t(3) << 30), 0);
+        close(Fd);
+    }
+    struct stat Before {};
+    QCOMPARE(lstat(Path, &Before), 0);
+
+    const TFireSettings Read = TFireSettings::FromFile(TFireSettings::DefaultFileName());
+    const TFireSettings Defaults;
+    QCOMPARE(Read.Color, Defaults.Color);
+    QCOMPARE(Read.FlameWidth, Defaults.FlameWidth);
+    QCOMPARE(Read.FlameDecay, Defaults.FlameDecay);
+    QCOMPARE(Read.BurningRate, Defaults.BurningRate);
+    QCOMPARE(Read.SoundVolume, Defaults.SoundVolume);
+    QCOMPARE(Read.Mute, Defaults.Mute);
+
+    {
+        TShownForm Window;
+        QVERIFY(Window->MenuRed->isChecked());
+        QCOMPARE(
+            (QList<int>{Window->TrackBarBurningRate->value(), Window->TrackBarFlameDecay->value(),
+                        Window->TrackBarFlameWidth->value(), Window->TrackBarSoundVolume->value()}),
+            (QList<int>{5, 2, 100, 100}));
+        QVERIFY(!Window->MenuMute->isChecked());
+        // A choice the window would save over a settings file it had read.
+        Window->TrackBarFlameDecay->setValue(4);
+        Window->close();
+    }
+    struct stat After {};
+    QCOMPARE(lstat(Path, &After), 0);
+    QCOMPARE(After.st_ino, Before.st_ino);
+    QCOMPARE(After.st_mode, Before.st_mode);
+    QCOMPARE(After.st_size, Before.st_size);
+    QCOMPARE(After.st_mtim.tv_nsec, Before.st_mtim.tv_nsec);
+    QCOMPARE(After.st_mtim.tv_sec, Before.st_mtim.tv_sec);
 }
 
 QTEST_MAIN(TestBackgroundSettings)

@@ -1,6 +1,7 @@
 #include "IniPropStorage.h"
 
 #include "IniFile.h"
+#include "SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -96,16 +97,10 @@ void TIniPropStorage::Restore() {
     const QString Path = DefaultFileName();
     if (Path.isEmpty())
         return;
-    QByteArray Text;
-    if (QFileInfo::exists(Path)) {
-        QFile File(Path);
-        if (!File.open(QIODevice::ReadOnly))
-            return;
-        Text = File.readAll();
-        if (File.error() != QFileDevice::NoError)
-            return;
-    }
-    RestoreFromText(Text);
+    const std::optional<std::string> Text = ReadSettingsFile(QFile::encodeName(Path).toStdString());
+    if (!Text)
+        return;
+    RestoreFromText(QByteArray::fromStdString(*Text));
     FRestored = true;
 }
 
@@ -113,15 +108,12 @@ void TIniPropStorage::Save() {
     if (!FRestored)
         return;
     const QString Path = DefaultFileName();
-    TIniFile Ini;
-    {
-        // What else the file holds is kept, as it is now on disk.
-        QFile File(Path);
-        if (File.open(QIODevice::ReadOnly))
-            Ini = TIniFile(File.readAll());
-        else if (QFileInfo::exists(Path))
-            return;
-    }
+    // What else the file holds is kept, as it is now on disk.
+    const std::optional<std::string> OnDisk =
+        ReadSettingsFile(QFile::encodeName(Path).toStdString());
+    if (!OnDisk)
+        return;
+    TIniFile Ini(QByteArray::fromStdString(*OnDisk));
     const QString Name = Section();
     for (const TItem& Item : Items()) {
         const QVariant Value = Item.Component->property(Item.Property);
