@@ -573,6 +573,10 @@ int TBackground::Run() {
     sigemptyset(&Ending);
     sigaddset(&Ending, SIGTERM);
     sigaddset(&Ending, SIGINT);
+    // A logout's hangup too, unless nohup asked for it to be ignored.
+    struct sigaction Hangup = {};
+    if (sigaction(SIGHUP, nullptr, &Hangup) == 0 && Hangup.sa_handler != SIG_IGN)
+        sigaddset(&Ending, SIGHUP);
     sigprocmask(SIG_BLOCK, &Ending, nullptr);
     FSignals = signalfd(-1, &Ending, SFD_CLOEXEC | SFD_NONBLOCK);
     if (FSignals < 0) {

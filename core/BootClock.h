@@ -4,7 +4,8 @@
 #include <functional>
 
 // Nanoseconds on the boot-time clock, which goes on while the computer is
-// suspended: a lid closed with ten minutes left leaves ten minutes of fire.
+// suspended: a timer that runs out while the lid is closed has run out when
+// it opens.
 std::int64_t BootTimeNs();
 
 // Nanoseconds the computer has been awake: the boot-time clock less any

@@ -3,7 +3,7 @@
 # belongs (a directory, a FIFO, a link to /dev/zero, a sparse file of 3 GiB, text that is not
 # UTF-8) it draws its fire without waiting on it or reading it whole, says nothing, and leaves it
 # as it was. SIGTERM ends it with exit 0 at any moment, also while the compositor has not yet
-# answered it. How long it took is shown; the bound checked is far above it, as a busy machine
+# answered it, and so does a logout's SIGHUP. How long it took is shown; the bound checked is far above it, as a busy machine
 # may be slow, and below what a program that never sees the signal takes.
 #
 # Frames are the buffers attached to the background's surfaces, as WAYLAND_DEBUG logs them.
@@ -21,20 +21,21 @@ start_background() {
 # What the program printed itself, without WAYLAND_DEBUG's lines.
 said() { grep -v '^\[ *[0-9]*\.[0-9]*\] ' "$WORK/out.log" || true; }
 
-# Sends SIGTERM and waits for the program's end, which must be exit 0 within five seconds.
+# Sends SIGTERM (or the signal given) and waits for the program's end, which must be exit 0
+# within five seconds.
 terminate() {
-  local t0 t1 end code=0
+  local t0 t1 end code=0 signal=${2:-TERM}
   t0=$(now)
-  kill -TERM "$PID"
+  kill -"$signal" "$PID"
   end=$((SECONDS + 5))
   while kill -0 "$PID" 2>/dev/null; do
-    [ $SECONDS -le $end ] || fail "$1: still running five seconds after SIGTERM"
+    [ $SECONDS -le $end ] || fail "$1: still running five seconds after SIG$signal"
     sleep 0.02
   done
   t1=$(now)
   wait "$PID" || code=$?
   PID=
-  echo "$1: SIGTERM to the end: $(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }') s"
+  echo "$1: SIG$signal to the end: $(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }') s"
   [ "$code" = 0 ] || fail "$1: exit code $code"
 }
 
@@ -76,4 +77,11 @@ for kind in directory FIFO "link to /dev/zero" "3 GiB sparse file" "invalid UTF-
   [ -z "$(said)" ] || fail "$kind: the program said: $(said)"
   [ "$(stat -c '%F %i %s %Y' "$SETTINGS")" = "$before" ] || fail "$kind: the settings file changed"
 done
+
+# The session's hangup at logout ends it as SIGTERM does.
+rm -rf "$SETTINGS"
+start_background
+wait_for 'kill -0 $PID 2>/dev/null || fail "hangup: the program ended: $(said)"; [ "$(frames)" -ge 1 ]'
+terminate hangup HUP
+[ ! -e "$SETTINGS" ] || fail "hangup: a settings file was written"
 echo "PASS"
