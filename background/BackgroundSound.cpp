@@ -1,6 +1,7 @@
 #include "BackgroundSound.h"
 
 #include "Crackles.h"
+#include "DevicePause.h"
 #include "FireSound.h"
 #include "MixerName.h"
 
@@ -103,6 +104,7 @@ bool TBackgroundSound::Open() {
     alSourcei(FSource, AL_LOOPING, AL_TRUE);
     // Their own generator, seeded afresh each run, as the window's are.
     FCrackles = std::make_unique<TCrackles>(std::random_device{}());
+    FPause = std::make_unique<TDevicePause>(FDevice);
     return true;
 }
 
@@ -114,7 +116,7 @@ void TBackgroundSound::Play(double NowSeconds) {
 }
 
 double TBackgroundSound::Tick(double NowSeconds) {
-    return FCrackles ? FCrackles->Tick(NowSeconds) : -1.0;
+    return FCrackles && !FPause->Paused() ? FCrackles->Tick(NowSeconds) : -1.0;
 }
 
 void TBackgroundSound::SetGain(float Gain) {
@@ -122,4 +124,10 @@ void TBackgroundSound::SetGain(float Gain) {
         return;
     alSourcef(FSource, AL_GAIN, Gain);
     FCrackles->SetGain(Gain);
+    // Its gain falls to none only at the start (muted) or at the end of a
+    // fade that has all but silenced it already: no click to wait out.
+    if (Gain > 0.0f)
+        FPause->Resume();
+    else
+        FPause->Pause();
 }

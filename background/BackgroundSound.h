@@ -4,6 +4,7 @@
 #include <memory>
 
 class TCrackles;
+class TDevicePause;
 struct ALCdevice_struct;
 struct ALCcontext_struct;
 
@@ -23,9 +24,12 @@ public:
     // Seconds on any steady clock, the same for Tick().
     void Play(double NowSeconds);
     // Starts the crackle that is due; returns the seconds until it wants to
-    // be called again, or a negative number while nothing plays.
+    // be called again, or a negative number while nothing plays or nothing
+    // can be heard.
     double Tick(double NowSeconds);
-    // The loop's and the crackles' gain alike.
+    // The loop's and the crackles' gain alike. At none the mixer stops, as
+    // a silent one costs the same; a gain above none starts it again, and
+    // Tick() is to be called anew.
     void SetGain(float Gain);
 
 private:
@@ -34,4 +38,5 @@ private:
     std::uint32_t FBuffer = 0;
     std::uint32_t FSource = 0;
     std::unique_ptr<TCrackles> FCrackles;
+    std::unique_ptr<TDevicePause> FPause;
 };

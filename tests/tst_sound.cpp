@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
+#include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -49,18 +51,32 @@ class TestSound : public QObject {
     Q_OBJECT
 
     QTemporaryDir FDir;
+    // The wave output writes into a pipe, which a reader copies into the capture: in a file of
+    // its own it would rewrite its header over the sound each time the mixer stops.
+    QString FPipe;
     QString FCapture;
+    QProcess FDrain;
     TFireHearing::TClipBank FBank;
-    // Started as the window opens the device, which is when the capture begins.
-    QElapsedTimer FOpened;
     // Frames written before the window began to close, which silences it as it deactivates.
     qsizetype FBeforeClose = 0;
 
-    // On a busy machine the output can fall behind the clock: what should have been played by
-    // now is waited for, so that the window never closes on a capture still catching up.
+    // The frames the device has mixed so far, by its own count, which stands still while its
+    // mixer is stopped.
+    static qint64 MixedFrames() {
+        ALCdevice* Device = alcGetContextsDevice(alcGetCurrentContext());
+        const auto DeviceClock = reinterpret_cast<LPALCGETINTEGER64VSOFT>(
+            alcGetProcAddress(Device, "alcGetInteger64vSOFT"));
+        ALCint64SOFT Mixed = -1;
+        if (DeviceClock)
+            DeviceClock(Device, ALC_DEVICE_CLOCK_SOFT, 1, &Mixed);
+        return Mixed * Rate / 1000000000;
+    }
+
+    // What the device has mixed by now is waited for in the capture, so that the window never
+    // closes on a capture still catching up.
     void WaitCaptured(qint64 Frames = -1) {
         if (Frames < 0)
-            Frames = FOpened.nsecsElapsed() * Rate / 1000000000 - Rate / 10;
+            Frames = MixedFrames() - Rate / 10;
         // Room for the larger header of an extensible format.
         const qint64 Bytes = 100 + 8 * Frames;
         QVERIFY2(
@@ -70,7 +86,10 @@ class TestSound : public QObject {
     }
 
     // Everything the device played, once the window that opened it is gone.
-    TCapture Played() { return TCapture::Read(FCapture); }
+    TCapture Played() {
+        FDrain.waitForFinished(60000);
+        return TCapture::Read(FCapture);
+    }
     void KeepBank(TShownForm& Form) {
         FBank.clear();
         QVERIFY(Form->Crackles);
@@ -78,7 +97,6 @@ class TestSound : public QObject {
             FBank.push_back(Clip.Samples);
     }
     void Show(TShownForm& Form) {
-        FOpened.start();
         KeepBank(Form);
         Form->show();
         QVERIFY(QTest::qWaitFor([&] { return Form->SoundStarted; }, 10000));
@@ -87,10 +105,13 @@ class TestSound : public QObject {
 
 private slots:
     void initTestCase();
+    void init();
+    void cleanup();
     void stagesAreFoundInTheSignal();
     void startsAfterFirstFrameLoopsAndNeverRepeats();
     void gainFollowsSliderAndMute();
     void inactiveWindowIsSilent();
+    void silenceStopsTheMixer();
     void stopEndsCracklesToo();
     void cracklesNeverStartTogether();
     void unreadableImageMakesNoSource();
@@ -98,16 +119,33 @@ private slots:
 
 void TestSound::initTestCase() {
     QVERIFY(FDir.isValid());
+    FPipe = FDir.filePath("output.wav");
+    QVERIFY(mkfifo(FPipe.toLocal8Bit().constData(), 0600) == 0);
     FCapture = FDir.filePath("capture.wav");
     QFile Conf(FDir.filePath("alsoft.conf"));
     QVERIFY(Conf.open(QIODevice::WriteOnly));
-    Conf.write(CaptureConf(Rate, FCapture));
+    Conf.write(CaptureConf(Rate, FPipe));
     Conf.close();
     qputenv("ALSOFT_CONF", Conf.fileName().toLocal8Bit());
     // OpenAL opens its log at its first call, after this; a check run after
     // the test reads what this run wrote.
     QFile::remove(qEnvironmentVariable("ALSOFT_LOGFILE"));
     qunsetenv("ALSOFT_DRIVERS");
+}
+
+// Every window opens the device, which waits for a reader of the pipe; the copy ends as the
+// window closes it.
+void TestSound::init() {
+    QFile::remove(FCapture);
+    FDrain.setStandardOutputFile(FCapture);
+    FDrain.start("cat", {FPipe});
+    QVERIFY(FDrain.waitForStarted());
+}
+
+void TestSound::cleanup() {
+    if (FDrain.state() != QProcess::NotRunning && !FDrain.waitForFinished(60000))
+        FDrain.kill();
+    FDrain.waitForFinished();
 }
 
 // However late a change lands in the output, it is found where it is heard.
@@ -146,7 +184,6 @@ void TestSound::startsAfterFirstFrameLoopsAndNeverRepeats() {
     {
         TShownForm Form(false);
         Clock.start();
-        FOpened.start();
         QVERIFY(Form->Sound.SoundSource != 0);
         KeepBank(Form);
         QTest::qWait(400);
@@ -335,6 +372,57 @@ void TestSound::inactiveWindowIsSilent() {
             Count.Leftover < (Stage.To - Stage.From) / 10,
             qPrintable(QString("stage %1: %2 samples unexplained").arg(S).arg(Count.Leftover)));
     }
+}
+
+// Nothing heard, nothing mixed: muted or behind another window, the device stops mixing a
+// moment after the sound falls silent, the loop standing where it was, and goes on from there
+// once the sound is heard again.
+void TestSound::silenceStopsTheMixer() {
+    {
+        TShownForm Form(false);
+        Show(Form);
+        const ALuint Bed = Form->Sound.SoundSource;
+        const auto Position = [&] {
+            ALint Offset = -1;
+            alGetSourcei(Bed, AL_SAMPLE_OFFSET, &Offset);
+            return Offset;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return MixedFrames() > Rate / 2; }, 10000));
+        Form->MenuMute->trigger();
+        // Stopped once two looks a fifth of a second apart find the same count.
+        qint64 Mixed = MixedFrames();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QTest::qWait(200);
+                const qint64 Now = MixedFrames();
+                return std::exchange(Mixed, Now) == Now;
+            },
+            10000));
+        const ALint Stood = Position();
+        QTest::qWait(1000);
+        QCOMPARE(MixedFrames(), Mixed);
+        QCOMPARE(Position(), Stood);
+        ALint State = 0;
+        alGetSourcei(Bed, AL_SOURCE_STATE, &State);
+        QCOMPARE(State, AL_PLAYING);
+        Form->MenuMute->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return MixedFrames() > Mixed + Rate / 2; }, 10000));
+        WaitCaptured();
+    }
+    // In the capture: the sound, its silence while the mute took hold, and the sound again
+    // where the loop had got to, not from its start.
+    const TCapture C = Played();
+    TFireHearing H{C, FireSound + 44, Frames};
+    QVERIFY(H.FindStart() >= 0);
+    const std::vector<TFireHearing::TStage> Stages =
+        H.Stages(std::min(qsizetype(C.Left.size()), FBeforeClose), Rate / 5);
+    QVERIFY2(Stages.size() == 3, Describe(Stages));
+    QVERIFY(std::abs(Stages[2].Gain[0] / Stages[0].Gain[0] - 1) < 1e-3);
+    for (qsizetype N = Stages[1].From; N < Stages[1].To; ++N)
+        QVERIFY(C.Left[size_t(N)] == 0 && C.Right[size_t(N)] == 0);
+    const TFireHearing::TCrackleCount Count = H.Crackles(Stages[2], FBank, Stages[0].Gain);
+    QVERIFY2(Count.Leftover < (Stages[2].To - Stages[2].From) / 10,
+             qPrintable(QString("%1 samples unexplained").arg(Count.Leftover)));
 }
 
 void TestSound::stopEndsCracklesToo() {

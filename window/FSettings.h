@@ -7,6 +7,7 @@
 
 #include "BootClock.h"
 #include "CommandLine.h"
+#include "DevicePause.h"
 #include "FireImage.h"
 #include "FireScaler.h"
 #include "ui_FormSettings.h"
@@ -100,6 +101,9 @@ public:
     TCrackles* Crackles = nullptr;
     // Calls on the crackles when they ask to be called.
     class QTimer* CrackleTimer = nullptr;
+    // The mixer stopped a moment after the sound fell silent, and started again with it.
+    std::unique_ptr<TDevicePause> DevicePause;
+    class QTimer* DevicePauseTimer = nullptr;
     void CrackleTick();
 
     // The sleep timer, and the display kept awake in full screen.

@@ -3,6 +3,7 @@
 #include "FSettings.h"
 
 #include "Crackles.h"
+#include "DevicePause.h"
 #include "MixerName.h"
 
 #include <AL/al.h>
@@ -23,6 +24,10 @@ double SecondsNow() {
 bool SoundAvailable() {
     return alcGetCurrentContext() != nullptr;
 }
+
+// Long enough for the mixer to have faded the sound to silence before it stops: stopping
+// sooner would cut the sound off with a click.
+constexpr int SilenceBeforePauseMs = 500;
 
 ALenum BufferFormat(const WaveFormat& Format) {
     if (Format.Channels == 2)
@@ -47,6 +52,14 @@ void TFormSettings::InitSound() {
         }
     }
     alcMakeContextCurrent(Context);
+    DevicePause = std::make_unique<TDevicePause>(alcGetContextsDevice(Context));
+    DevicePauseTimer = new QTimer(this);
+    DevicePauseTimer->setSingleShot(true);
+    DevicePauseTimer->setInterval(SilenceBeforePauseMs);
+    connect(DevicePauseTimer, &QTimer::timeout, this, [this] {
+        DevicePause->Pause();
+        CrackleTimer->stop();
+    });
     // Their own generator, seeded afresh each run: the flame's sequence stays as it is.
     Crackles = new TCrackles(std::random_device{}());
     CrackleTimer = new QTimer(this);
@@ -56,6 +69,8 @@ void TFormSettings::InitSound() {
 }
 
 void TFormSettings::CrackleTick() {
+    if (DevicePause->Paused())
+        return;
     const double Next = Crackles->Tick(SecondsNow());
     if (Next >= 0)
         CrackleTimer->start(static_cast<int>(std::ceil(Next * 1000.0)));
@@ -93,6 +108,18 @@ void TFormSettings::SetSoundGain(TSound Target, float Gain) {
             SoundHeard = Gain > 0.0f;
             UpdateMediaControls();
         }
+        if (!SoundHeard) {
+            if (!DevicePause->Paused() && !DevicePauseTimer->isActive())
+                DevicePauseTimer->start();
+        } else {
+            DevicePauseTimer->stop();
+            if (DevicePause->Paused()) {
+                // The new gain is set first, so the mixer fades in from silence.
+                DevicePause->Resume();
+                if (Crackles->Running())
+                    CrackleTick();
+            }
+        }
     }
 }
 
@@ -125,6 +152,9 @@ void TFormSettings::DoneSound() {
     // OpenAL from reporting them as leaked.
     delete CrackleTimer;
     CrackleTimer = nullptr;
+    delete DevicePauseTimer;
+    DevicePauseTimer = nullptr;
+    DevicePause.reset();
     delete Crackles;
     Crackles = nullptr;
     if (Sound.SoundSource)

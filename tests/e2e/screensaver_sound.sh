@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # In screensaver mode the fire opens no audio device unless --sound asks for it, and then plays
-# at the saved volume (a mute saved keeps it silent), with no window of its own ever active. The
-# sound is captured by OpenAL Soft's wave output and the bed's gain fitted against the loop,
-# sample by sample, blind to the crackles.
+# at the saved volume (a mute saved keeps it silent, its mixer stopped), with no window of its
+# own ever active. The sound is captured by OpenAL Soft's wave output and the bed's gain fitted
+# against the loop, sample by sample, blind to the crackles.
 source "$(dirname "$0")/lib.sh"
 SETTINGS=$HOME/.emberlyn
 HOST_PID=
@@ -29,11 +29,24 @@ capture() {
   "$PROGRAM" --window-id "$HOST" "$@" >"$WORK/out.log" 2>&1 &
   PID=$!
   wait_for 'fire_drawn "$HOST"'
-  local from
-  from=$(stat -c %s "$WORK/$name.wav")
-  wait_for '[ "$(stat -c %s "$WORK/$name.wav")" -gt $((from + RATE * 8)) ]'
+  if [ "${QUIET:-}" ]; then
+    # Nothing to hear, so nothing mixed: the output stops growing a moment after the start.
+    wait_for 'unchanged "$WORK/$name.wav"'
+  else
+    local from
+    from=$(stat -c %s "$WORK/$name.wav")
+    wait_for '[ "$(stat -c %s "$WORK/$name.wav")" -gt $((from + RATE * 8)) ]'
+  fi
   kill -TERM "$PID"
   finish 0
+}
+# True once a file has kept its size over a second; a mixer at work writes every few
+# hundredths of one.
+unchanged() {
+  local before
+  before=$(stat -c %s "$1")
+  sleep 1
+  [ "$(stat -c %s "$1")" = "$before" ]
 }
 
 # PEAK STAGES FRAMES LEFT RIGHT: the loudest sample, the stretches of one bed gain, the longest
@@ -78,7 +91,7 @@ awk -v ql="$GAIN_L" -v qr="$GAIN_R" -v ll="$LOUD_L" -v lr="$LOUD_R" \
   'function off(x) { return x < 0 ? -x : x } BEGIN { exit !(off(ql / ll - 0.25) < 1e-3 && off(qr / lr - 0.25) < 1e-3) }' ||
   fail "not at the saved volume"
 
-capture muted 'TrackBarSoundVolume_Position=100\nMenuMute_Checked=1\n' --sound
+QUIET=1 capture muted 'TrackBarSoundVolume_Position=100\nMenuMute_Checked=1\n' --sound
 hear muted
 echo "--sound, muted: peak $PEAK"
 [ "$PEAK" = 0 ] || fail "a saved mute is not kept"

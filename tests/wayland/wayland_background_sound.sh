@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The desktop's background on Wayland with --sound plays the fire sound at the saved volume
-# from its first frame on, silent when the settings say muted, and opens no audio device at all
-# without --sound. SIGTERM ends it with exit 0, the device closed cleanly and the settings file
-# untouched. The sound is captured by OpenAL Soft's wave output and the bed's gain fitted against
-# the loop, sample by sample, blind to the crackles.
+# from its first frame on, silent when the settings say muted (its mixer stopped), and opens no
+# audio device at all without --sound. SIGTERM ends it with exit 0, the device closed cleanly and
+# the settings file untouched. The sound is captured by OpenAL Soft's wave output and the bed's
+# gain fitted against the loop, sample by sample, blind to the crackles.
 source "$(dirname "$0")/session.sh"
 HEARING=${EMBERLYN_HEARING:?the capture reader fire_hearing}
 RATE=44100
@@ -40,14 +40,28 @@ stop_background() {
   cmp -s "$SETTINGS" "$WORK/settings.before" || fail "the settings file changed"
 }
 
-# Captures a second and a half of sound after the first frame, then ends the background; the
-# device closed cleanly has written the capture's sizes into its header.
+# True once a file has kept its size over a second; a mixer at work writes every few
+# hundredths of one.
+unchanged() {
+  local before
+  before=$(stat -c %s "$1")
+  sleep 1
+  [ "$(stat -c %s "$1")" = "$before" ]
+}
+
+# Captures a second and a half of sound after the first frame (with QUIET set: until the output
+# stops, as nothing is heard), then ends the background; the device closed cleanly has written
+# the capture's sizes into its header.
 capture() {
   local name=$1 from size riff data
   start_background "$@"
   wait_for "[ -s '$CAPTURES/$name.wav' ]"
-  from=$(stat -c %s "$CAPTURES/$name.wav")
-  wait_for "[ \"\$(stat -c %s '$CAPTURES/$name.wav')\" -gt $((from + RATE * 8 * 3 / 2)) ]"
+  if [ "${QUIET:-}" ]; then
+    wait_for "unchanged '$CAPTURES/$name.wav'"
+  else
+    from=$(stat -c %s "$CAPTURES/$name.wav")
+    wait_for "[ \"\$(stat -c %s '$CAPTURES/$name.wav')\" -gt $((from + RATE * 8 * 3 / 2)) ]"
+  fi
   stop_background
   size=$(stat -c %s "$CAPTURES/$name.wav")
   riff=$(od -An -tu4 -j4 -N4 "$CAPTURES/$name.wav" | tr -d ' ')
@@ -83,7 +97,7 @@ at_volume 37 'MenuYellow_Checked=1\nTrackBarFlameWidth_Position=60\n'
 # Eight crackles a second at random: none in two seconds and more is as good as never.
 awk -v o="$CRACKLED" 'BEGIN { exit !(o > 0.01) }' || fail "no crackles over the bed: $CRACKLED"
 
-capture muted 'TrackBarSoundVolume_Position=100\nMenuMute_Checked=1\n' --sound
+QUIET=1 capture muted 'TrackBarSoundVolume_Position=100\nMenuMute_Checked=1\n' --sound
 echo "--sound, muted: peak $PEAK"
 [ "$PEAK" = 0 ] || fail "a saved mute is not kept"
 
