@@ -85,6 +85,12 @@ class TestSound : public QObject {
         FBeforeClose = (QFileInfo(FCapture).size() - 100) / 8;
     }
 
+    // The capture's stretches of one bed gain, up to where the window began to close.
+    std::vector<TFireHearing::TStage> StagesBeforeClose(const TCapture& C,
+                                                        const TFireHearing& H) const {
+        return H.Stages(std::min(qsizetype(C.Left.size()), FBeforeClose), Rate / 5);
+    }
+
     // Everything the device played, once the window that opened it is gone.
     TCapture Played() {
         FDrain.waitForFinished(60000);
@@ -295,8 +301,7 @@ void TestSound::gainFollowsSliderAndMute() {
     QVERIFY2(C.Peak() < 1.0f, qPrintable(QString::number(double(C.Peak()))));
     TFireHearing H{C, FireSound + 44, Frames};
     QVERIFY(H.FindStart() >= 0);
-    const std::vector<TFireHearing::TStage> Stages =
-        H.Stages(std::min(qsizetype(C.Left.size()), FBeforeClose), Rate / 5);
+    const std::vector<TFireHearing::TStage> Stages = StagesBeforeClose(C, H);
     // Muted, the slider's move is not heard: five stages, not six.
     const double Expected[] = {1.0, 0.25, 0.01, 0.0, 0.5};
     QVERIFY2(Stages.size() == 5, Describe(Stages));
@@ -352,8 +357,7 @@ void TestSound::inactiveWindowIsSilent() {
     const TCapture C = Played();
     TFireHearing H{C, FireSound + 44, Frames};
     QVERIFY(H.FindStart() >= 0);
-    const std::vector<TFireHearing::TStage> Stages =
-        H.Stages(std::min(qsizetype(C.Left.size()), FBeforeClose), Rate / 5);
+    const std::vector<TFireHearing::TStage> Stages = StagesBeforeClose(C, H);
     const double Expected[] = {1.0, 0.0, 1.0, 0.0, 1.0};
     QVERIFY2(Stages.size() == 5, Describe(Stages));
     for (int S = 0; S < 5; ++S) {
@@ -414,8 +418,7 @@ void TestSound::silenceStopsTheMixer() {
     const TCapture C = Played();
     TFireHearing H{C, FireSound + 44, Frames};
     QVERIFY(H.FindStart() >= 0);
-    const std::vector<TFireHearing::TStage> Stages =
-        H.Stages(std::min(qsizetype(C.Left.size()), FBeforeClose), Rate / 5);
+    const std::vector<TFireHearing::TStage> Stages = StagesBeforeClose(C, H);
     QVERIFY2(Stages.size() == 3, Describe(Stages));
     QVERIFY(std::abs(Stages[2].Gain[0] / Stages[0].Gain[0] - 1) < 1e-3);
     for (qsizetype N = Stages[1].From; N < Stages[1].To; ++N)
