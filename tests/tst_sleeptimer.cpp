@@ -3,6 +3,7 @@
 #include "AudioCapture.h"
 #include "FireSound.h"
 #include "GuiFixture.h"
+#include "LogindStandIn.h"
 
 #include <QActionGroup>
 #include <QFile>
@@ -67,37 +68,13 @@ class TestSleepTimer : public QObject {
     QProcess FSystemBus;
     QTemporaryDir FBusDir;
     QString FSystemAddress;
-    std::unique_ptr<QProcess> FLogind;
-    QString LogindLog() const { return FBusDir.filePath("logind.log"); }
-    QByteArray LogindCalls() const {
-        QFile File(LogindLog());
-        return File.open(QIODevice::ReadOnly) ? File.readAll().replace("ready\n", "") : "";
-    }
+    std::unique_ptr<TLogindStandIn> FLogind;
+    QByteArray LogindCalls() const { return FLogind ? FLogind->Calls() : QByteArray(); }
     void StartLogind(const QStringList& Arguments) {
-        StopLogind();
-        QFile::remove(LogindLog());
-        FLogind = std::make_unique<QProcess>();
-        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-        Env.insert("DBUS_SESSION_BUS_ADDRESS", FSystemAddress);
-        FLogind->setProcessEnvironment(Env);
-        FLogind->setProcessChannelMode(QProcess::ForwardedChannels);
-        FLogind->start("/usr/bin/python3",
-                       QStringList{QFINDTESTDATA("logind_standin.py"), LogindLog()} + Arguments);
-        QVERIFY(FLogind->waitForStarted());
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                QFile File(LogindLog());
-                return File.open(QIODevice::ReadOnly) && File.readAll().contains("ready");
-            },
-            20000));
-    }
-    void StopLogind() {
-        if (!FLogind)
-            return;
-        FLogind->kill();
-        FLogind->waitForFinished();
         FLogind.reset();
+        FLogind = std::make_unique<TLogindStandIn>(FSystemAddress, Arguments);
     }
+    void StopLogind() { FLogind.reset(); }
 
     // Picks an item of the submenu as the menu does.
     static void Pick(QAction* Item) {
@@ -157,7 +134,6 @@ void TestSleepTimer::fireOutThenQuitOrSuspend() {
     qputenv("HOME", Home.path().toLocal8Bit());
     if (Logind == "absent") {
         StopLogind();
-        QFile::remove(LogindLog());
     } else {
         StartLogind(Logind == "refusing" ? QStringList{"--refuse"} : QStringList{});
     }

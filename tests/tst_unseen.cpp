@@ -3,6 +3,7 @@
 // power-saver profile. The sound plays on throughout, and the sleep timer ends on time, unseen
 // or not. Services stand in on private buses.
 #include "GuiFixture.h"
+#include "LogindStandIn.h"
 #include "PresentedFrames.h"
 
 #include <QDBusConnection>
@@ -11,7 +12,6 @@
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QVariantMap>
 #include <QWidget>
@@ -149,33 +149,6 @@ private:
     bool FOn = false;
 };
 
-// logind's manager on the private system bus, logging the Suspend calls it gets.
-class TLogind {
-public:
-    TLogind() {
-        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-        Env.insert("DBUS_SESSION_BUS_ADDRESS", SystemBus->Address);
-        FProcess.setProcessEnvironment(Env);
-        FProcess.setProcessChannelMode(QProcess::ForwardedChannels);
-        FProcess.start("/usr/bin/python3", {QFINDTESTDATA("logind_standin.py"), Log()});
-        QVERIFY(FProcess.waitForStarted());
-        QVERIFY(QTest::qWaitFor([&] { return Calls().contains("ready"); }, 20000));
-    }
-    ~TLogind() {
-        FProcess.kill();
-        FProcess.waitForFinished();
-    }
-    QByteArray Calls() const {
-        QFile File(Log());
-        return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
-    }
-
-private:
-    QString Log() const { return FDir.filePath("logind.log"); }
-    QTemporaryDir FDir;
-    QProcess FProcess;
-};
-
 } // namespace
 
 class TestUnseen : public QObject {
@@ -305,7 +278,7 @@ void TestUnseen::sleepTimerEndsWhileUnseen() {
     QFETCH(bool, Suspend);
     QTemporaryDir Home;
     qputenv("HOME", Home.path().toLocal8Bit());
-    TLogind Logind;
+    TLogindStandIn Logind(SystemBus->Address);
     TMovedClocks Clocks;
     TShownForm Form;
     Clocks.Install(*Form);
@@ -321,7 +294,7 @@ void TestUnseen::sleepTimerEndsWhileUnseen() {
     Clocks.Pass(30);
     QTRY_VERIFY_WITH_TIMEOUT(Form->BurntOut, 2000);
     QTRY_VERIFY_WITH_TIMEOUT(!Form->isVisible(), 20000);
-    QCOMPARE(Logind.Calls().replace("ready\n", ""), Suspend ? "suspend False\n" : "");
+    QCOMPARE(Logind.Calls(), Suspend ? "suspend False\n" : "");
     QFile Settings(Home.filePath(".tst_unseen"));
     QVERIFY2(Settings.exists(), "not closed as Quit closes");
 }
