@@ -5,18 +5,22 @@
 #include <GL/gl.h>
 #include <QBackingStore>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QExposeEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QPainter>
 #include <QScreen>
+#include <QThread>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <qpa/qplatformwindow.h>
 
 namespace {
 
@@ -303,8 +307,43 @@ void TOpenGLControl::SetViewport() {
     glViewport(0, 0, static_cast<GLsizei>(width() * Ratio), static_cast<GLsizei>(height() * Ratio));
 }
 
+void TOpenGLControl::Settle() {
+    FSettled = true;
+    FInvalidated = false;
+    // Qt delivers an update request only once no frame callback is pending.
+    // Hidden long enough, the window is no longer exposed, and the
+    // compositor sends no callback for it then.
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")) || !handle() ||
+        !isExposed() || FWindowLost)
+        return;
+    // The callback is handled on Qt's own thread, which then posts the rest
+    // to the platform window; only that is run here, as nothing else
+    // should run while the window closes.
+    auto* Platform = dynamic_cast<QObject*>(handle());
+    if (!Platform)
+        return;
+    FUpdateDelivered = false;
+    requestUpdate();
+    // A compositor frame is a few milliseconds; the bound is for one that
+    // stopped answering.
+    const QDeadlineTimer Deadline(500);
+    while (!FUpdateDelivered && !Deadline.hasExpired()) {
+        QCoreApplication::sendPostedEvents(Platform, QEvent::MetaCall);
+        if (!FUpdateDelivered)
+            QThread::msleep(1);
+    }
+}
+
+bool TOpenGLControl::event(QEvent* Event) {
+    if (Event->type() == QEvent::UpdateRequest) {
+        FUpdateDelivered = true;
+        return true;
+    }
+    return QWindow::event(Event);
+}
+
 std::optional<std::chrono::nanoseconds> TOpenGLControl::PaintWhenDue() {
-    if (!FInvalidated || FWindowLost)
+    if (!FInvalidated || FWindowLost || FSettled)
         return TIdleHook::NoOpinion;
     // Minimized, on another desktop or covered: nothing to show, no reason
     // to turn the loop until the window system says otherwise.
@@ -333,7 +372,7 @@ std::optional<std::chrono::nanoseconds> TOpenGLControl::PaintWhenDue() {
 
 void TOpenGLControl::Paint() {
     FInvalidated = false;
-    if (!isExposed() || FWindowLost)
+    if (!isExposed() || FWindowLost || FSettled)
         return;
     UpdateFrameTime();
     if (FPresentation == TPresentation::Raster) {

@@ -91,8 +91,14 @@ public:
     // Asks for a paint on the next pass of the event loop; it comes when the
     // screen can show a new frame, and not while the view is off the screen.
     void Invalidate() { FInvalidated = true; }
+    // Draws no more, and lets the last frame's callback from the compositor
+    // come in, so that the window can go. Call before the window is hidden
+    // or destroyed; a Wayland frame callback that arrives while its window
+    // is destroyed is freed twice by Qt 6.4, and the program aborts.
+    void Settle();
 
 protected:
+    bool event(QEvent* Event) override;
     void exposeEvent(QExposeEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;
@@ -144,6 +150,8 @@ private:
     bool FInvalidated = false;
     bool FHasPainted = false;
     bool FUnseen = false;
+    bool FSettled = false;
+    bool FUpdateDelivered = false;
     std::uint32_t FLastPaintMs = 0;
     std::int32_t FFrameTimeMs = 0;
     TClock::time_point FNextFrameDue;

@@ -83,6 +83,7 @@ void TFormSettings::DestroyGLControl() {
     // Placed in a screensaver's window, the control no longer belongs to
     // its container, so it goes by itself.
     QWidget* Container = Control->Container();
+    Control->Settle();
     delete Control;
     delete Container;
 }

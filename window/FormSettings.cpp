@@ -151,6 +151,8 @@ void TFormSettings::showEvent(QShowEvent* Event) {
 void TFormSettings::closeEvent(QCloseEvent* Event) {
     SaveSettings(*this);
     Closed = true;
+    if (OpenGLControl)
+        OpenGLControl->Settle();
     QMainWindow::closeEvent(Event);
 }
 

@@ -38,6 +38,30 @@ parts() {
   VIEW="$X $((Y + H - 633)) $W 633"
 }
 setting() { sed -n "s/^$1=//p" "$USER_HOME/.emberlyn"; }
+# The window went with no frame callback still to come for a surface of its own, as the
+# client's log shows: Qt 6.4 frees a callback that arrives while its window is destroyed twice,
+# and aborts, so a fire seen until it quits must let its last one come in first.
+settled() {
+  awk -v what="$1" '
+    match($0, /-> wl_surface@[0-9]+\.frame\(new id wl_callback@[0-9]+\)/) {
+      split(substr($0, RSTART, RLENGTH), f, /[@.)]/)
+      surface = f[2]; callback = f[4]
+      pending[surface] = callback; owner[callback] = surface
+    }
+    match($0, /\] wl_callback@[0-9]+\.done/) {
+      split(substr($0, RSTART, RLENGTH), f, /[@.]/)
+      if (f[2] in owner) { delete pending[owner[f[2]]]; delete owner[f[2]] }
+    }
+    match($0, /-> wl_surface@[0-9]+\.destroy\(\)/) {
+      split(substr($0, RSTART, RLENGTH), f, /[@.]/)
+      if (f[2] in pending) {
+        printf "%s: wl_surface@%s destroyed with wl_callback@%s to come\n", what, f[2], pending[f[2]]
+        bad = 1
+      }
+      delete pending[f[2]]
+    }
+    END { exit bad }' "$WORK/out.log" || fail "$1: a frame callback was still to come as the window went"
+}
 
 for renderer in gl software; do
   rm -f "$USER_HOME/.emberlyn"
@@ -74,6 +98,7 @@ for renderer in gl software; do
   # SIGTERM quits as the Quit command does: settings saved, exit code 0.
   kill -TERM "$PID"
   finish 0
+  settled "$renderer: SIGTERM"
   [ "$(setting MenuRed_Checked)" = 1 ] || fail "$renderer: SIGTERM did not save the settings"
 done
 
@@ -99,6 +124,7 @@ burnt_down() {
 }
 wait_for burnt_down
 finish 0
+settled "the sleep timer's quit"
 [ "$(setting MenuRed_Checked)" = 1 ] || fail "the sleep timer's quit did not save the settings"
 read -r now most < <(inhibitors)
 [ "$now" = 0 ] && [ "$most" = 1 ] || fail "after the burn-down: $now inhibitors held, at most $most"
