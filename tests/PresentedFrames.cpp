@@ -1,5 +1,8 @@
 #include "PresentedFrames.h"
 
+#include <QElapsedTimer>
+#include <QTest>
+// After Qt's headers, whose names Xlib's macros would take.
 #include <GL/glx.h>
 #include <array>
 #include <atomic>
@@ -41,6 +44,28 @@ long PresentedFrames(unsigned long Window) {
         if (Slot.Window == Window)
             return Slot.Frames;
     return 0;
+}
+
+QString CheckCappedFrames(unsigned long Window, int Cap, double Seconds) {
+    const long Before = PresentedFrames(Window);
+    const long Allowed = static_cast<long>(Cap * Seconds);
+    QElapsedTimer Clock;
+    Clock.start();
+    const bool Reached =
+        QTest::qWaitFor([&] { return PresentedFrames(Window) - Before >= Allowed; },
+                        static_cast<int>(Seconds * 3000) + 5000);
+    const long Frames = PresentedFrames(Window) - Before;
+    const double Elapsed = Clock.nsecsElapsed() / 1e9;
+    const QString Count = QStringLiteral("%1 frames in %2 s at a cap of %3 a second")
+                              .arg(Frames)
+                              .arg(Elapsed, 0, 'f', 2)
+                              .arg(Cap);
+    if (!Reached)
+        return Count + QStringLiteral(", never the %1 it allows in %2 s").arg(Allowed).arg(Seconds);
+    // Two more for the frames under way at either end of the count.
+    if (Frames > Cap * Elapsed + 2)
+        return Count + QStringLiteral(", above the cap");
+    return {};
 }
 
 // The executable exports the symbol, so the GL integration calls this one.

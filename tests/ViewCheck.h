@@ -4,8 +4,11 @@
 // to hold the picture read back from the X server against.
 #include "GuiFixture.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 #include <cmath>
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 namespace ViewCheck {
 
@@ -84,10 +87,15 @@ inline int BrightBelow(const QImage& Picture) {
     return Bright;
 }
 
-// Stops the frames, so the screen keeps showing the flame as it is now.
+// Stops the frames, so the screen keeps showing the flame as it is now. The
+// last frame went out on this connection; a round trip returns once the X
+// server has taken it in, before anything reads the screen back.
 inline void Freeze(TFormSettings& Form) {
     Form.OpenGLControl->OnPaint = nullptr;
-    QTest::qWait(50);
+    if (auto* X11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t* Connection = X11->connection();
+        std::free(xcb_get_input_focus_reply(Connection, xcb_get_input_focus(Connection), nullptr));
+    }
 }
 
 // Linear filtering may round each weight to 1/256 and the blend to a byte.

@@ -294,18 +294,30 @@ void TestFullScreen::updateCursor_data() {
     QTest::addColumn<bool>("HiddenAfter");
     QTest::addColumn<float>("DelayAfter");
     // Seconds are always 0.25.
-    QTest::newRow("1 windowed, hidden") << false << true << true << 3.0f << false << 3.0f;
-    QTest::newRow("1 windowed, hidden, mouse") << false << false << true << 0.0f << false << 0.0f;
-    QTest::newRow("2 windowed, shown") << false << true << false << 2.0f << false << 2.0f;
-    QTest::newRow("3 frame starts countdown") << true << true << false << 0.0f << false << 5.0f;
-    QTest::newRow("4 mouse shows") << true << false << true << 0.0f << false << 5.0f;
-    QTest::newRow("4 mouse shows, counting") << true << false << true << 2.0f << false << 5.0f;
-    QTest::newRow("5 frame counts down") << true << true << false << 2.0f << false << 1.75f;
-    QTest::newRow("5 mouse counts zero") << true << false << false << 2.0f << false << 2.0f;
-    QTest::newRow("5 hidden still counts") << true << true << true << 1.0f << true << 0.75f;
-    QTest::newRow("6 spent hides") << true << true << false << -0.1f << true << 0.0f;
-    QTest::newRow("6 mouse before frame hides") << true << false << false << 0.0f << true << 0.0f;
-    QTest::newRow("7 hidden stays") << true << true << true << 0.0f << true << 0.0f;
+    QTest::newRow("windowed: a frame shows a hidden cursor")
+        << false << true << true << 3.0f << false << 3.0f;
+    QTest::newRow("windowed: the mouse shows a hidden cursor")
+        << false << false << true << 0.0f << false << 0.0f;
+    QTest::newRow("windowed: a shown cursor stays, its countdown untouched")
+        << false << true << false << 2.0f << false << 2.0f;
+    QTest::newRow("full: the first frame starts the countdown")
+        << true << true << false << 0.0f << false << 5.0f;
+    QTest::newRow("full: the mouse shows a hidden cursor and starts again")
+        << true << false << true << 0.0f << false << 5.0f;
+    QTest::newRow("full: the mouse shows a hidden cursor, mid-countdown")
+        << true << false << true << 2.0f << false << 5.0f;
+    QTest::newRow("full: a frame counts its time down")
+        << true << true << false << 2.0f << false << 1.75f;
+    QTest::newRow("full: the mouse over a shown cursor counts nothing")
+        << true << false << false << 2.0f << false << 2.0f;
+    QTest::newRow("full: a frame counts down even if the cursor is hidden")
+        << true << true << true << 1.0f << true << 0.75f;
+    QTest::newRow("full: a frame after the countdown hides the cursor")
+        << true << true << false << -0.1f << true << 0.0f;
+    QTest::newRow("full: the mouse hides it once no countdown runs")
+        << true << false << false << 0.0f << true << 0.0f;
+    QTest::newRow("full: a hidden cursor stays hidden")
+        << true << true << true << 0.0f << true << 0.0f;
 }
 
 void TestFullScreen::updateCursor() {

@@ -2,8 +2,6 @@
 #include "GuiFixture.h"
 #include "PresentedFrames.h"
 
-#include <QElapsedTimer>
-
 class TestMaxFps : public QObject {
     Q_OBJECT
 
@@ -34,15 +32,8 @@ void TestMaxFps::framesStayUnderTheCap() {
     QVERIFY(QTest::qWaitFor([&] { return Form.SoundStarted; }, 10000));
     // The view's own frames: the main window around it is presented apart.
     const unsigned long View = Form.OpenGLControl->winId();
-    const long Before = PresentedFrames(View);
-    QElapsedTimer Clock;
-    Clock.start();
-    QTest::qWait(3000);
-    const long Frames = PresentedFrames(View) - Before;
-    const double Seconds = Clock.nsecsElapsed() / 1e9;
-    // An upper bound only: a busy machine may draw fewer.
-    QVERIFY2(Frames <= Cap * Seconds + 2, qPrintable(QString::number(Frames)));
-    QVERIFY(Frames >= 1);
+    const QString Fault = CheckCappedFrames(View, Cap, 3);
+    QVERIFY2(Fault.isEmpty(), qPrintable(Fault));
     TShownForm::KeepDriversLoaded();
     FormSettings = nullptr;
 }

@@ -2,6 +2,8 @@
 // double precision from the same texture.
 #include "FireScaler.h"
 
+#include <QFile>
+#include <QSet>
 #include <QTest>
 #include <atomic>
 #include <cerrno>
@@ -36,6 +38,33 @@ const char* KernelName(TKernels Kernels) {
         break;
     }
     return "plain";
+}
+
+// Whether /proc/cpuinfo lists the kernel's instructions: where it does, a
+// skipped row is a scaler that stopped choosing them, not a processor
+// without them.
+bool CpuListsKernels(TKernels Kernels) {
+    static const QSet<QByteArray> Flags = [] {
+        QSet<QByteArray> Result;
+        QFile Info("/proc/cpuinfo");
+        if (Info.open(QIODevice::ReadOnly))
+            for (const QByteArray& Line : Info.readAll().split('\n'))
+                if (Line.startsWith("flags")) {
+                    for (const QByteArray& Flag : Line.mid(Line.indexOf(':') + 1).split(' '))
+                        Result.insert(Flag.trimmed());
+                    break;
+                }
+        return Result;
+    }();
+    switch (Kernels) {
+    case TKernels::Avx512:
+        return Flags.contains("avx512f") && Flags.contains("avx512bw");
+    case TKernels::Avx2:
+        return Flags.contains("avx2");
+    case TKernels::Plain:
+        break;
+    }
+    return true;
 }
 
 std::vector<std::uint32_t> RandomTexture(unsigned Seed) {
@@ -328,8 +357,11 @@ void TestScaler::matchesLinearFiltering() {
     QFETCH(int, Kernels);
     TFireScaler Scaler(Side, Side, TopT);
     Scaler.SetKernels(TKernels(Kernels));
-    if (Scaler.Kernels() != TKernels(Kernels))
+    if (Scaler.Kernels() != TKernels(Kernels)) {
+        QVERIFY2(!CpuListsKernels(TKernels(Kernels)),
+                 "the processor has these instructions, yet the scaler did not take them");
         QSKIP("This processor lacks these instructions.");
+    }
     const auto Texture = RandomTexture(unsigned(Size.width() * 7919 + Size.height()));
     Scaler.Resize(Size.width(), Size.height());
     // The padding must stay untouched.
@@ -525,8 +557,11 @@ void TestScaler::redrawsOnlyWhatChanged() {
     QFETCH(bool, SidesKept);
     TFireScaler Scaler(Side, Side, TopT);
     Scaler.SetKernels(TKernels(Kernels));
-    if (Scaler.Kernels() != TKernels(Kernels))
+    if (Scaler.Kernels() != TKernels(Kernels)) {
+        QVERIFY2(!CpuListsKernels(TKernels(Kernels)),
+                 "the processor has these instructions, yet the scaler did not take them");
         QSKIP("This processor lacks these instructions.");
+    }
     Scaler.Resize(Size.width(), Size.height());
     const int Stride = Size.width() + 3;
     const std::size_t Count = std::size_t(Stride) * std::size_t(Size.height());

@@ -72,6 +72,23 @@ class TestSound : public QObject {
         return Mixed * Rate / 1000000000;
     }
 
+    // Lets the device mix Seconds more of the sound as it is now, by its own count: a busy
+    // machine mixes late, and a stage cut short by the clock would go unheard.
+    static bool Mix(double Seconds) {
+        const qint64 Until = MixedFrames() + qint64(Seconds * Rate);
+        return QTest::qWaitFor([&] { return MixedFrames() >= Until; }, 60000);
+    }
+    // Silence has stopped the mixer: two looks a fifth of a second apart find the same count.
+    static bool MixerStopped() {
+        qint64 Mixed = MixedFrames();
+        return QTest::qWaitFor(
+            [&] {
+                QTest::qWait(200);
+                const qint64 Now = MixedFrames();
+                return std::exchange(Mixed, Now) == Now;
+            },
+            10000);
+    }
     // What the device has mixed by now is waited for in the capture, so that the window never
     // closes on a capture still catching up.
     void WaitCaptured(qint64 Frames = -1) {
@@ -210,7 +227,7 @@ void TestSound::startsAfterFirstFrameLoopsAndNeverRepeats() {
         QVERIFY(Form->Crackles->Running());
         // Thirty seconds of output, the loop point twice among them.
         const qint64 FirstFrame = Clock.nsecsElapsed() * Rate / 1000000000;
-        QTest::qWait(30000);
+        QVERIFY(QTest::qWaitFor([&] { return MixedFrames() >= FirstFrame + 32 * Rate; }, 90000));
         WaitCaptured(FirstFrame + 32 * Rate);
     }
     const TCapture C = Played();
@@ -283,18 +300,21 @@ void TestSound::gainFollowsSliderAndMute() {
     {
         TShownForm Form(false);
         Show(Form);
-        QTest::qWait(800);
+        QVERIFY(Mix(0.8));
         // Long enough for several crackles at a quarter of the level.
         Form->TrackBarSoundVolume->setValue(25);
-        QTest::qWait(3000);
+        QVERIFY(Mix(3));
         Form->TrackBarSoundVolume->setValue(1);
-        QTest::qWait(800);
+        QVERIFY(Mix(0.8));
         Form->MenuMute->trigger();
-        QTest::qWait(800);
+        QVERIFY(MixerStopped());
+        // Muted, the slider's move must not be heard: nothing is mixed while it could be.
+        const qint64 Stopped = MixedFrames();
         Form->TrackBarSoundVolume->setValue(50);
         QTest::qWait(800);
+        QCOMPARE(MixedFrames(), Stopped);
         Form->MenuMute->trigger();
-        QTest::qWait(800);
+        QVERIFY(Mix(0.8));
         WaitCaptured();
     }
     const TCapture C = Played();
@@ -332,26 +352,26 @@ void TestSound::inactiveWindowIsSilent() {
     {
         TShownForm Form(false);
         Show(Form);
-        QTest::qWait(800);
+        QVERIFY(Mix(0.8));
         // Another program takes the focus.
         QProcess Other;
         Other.start("xlogo", {});
         QVERIFY(Other.waitForStarted());
         QVERIFY(QTest::qWaitFor([&] { return !Form->isActiveWindow(); }, 5000));
-        QTest::qWait(800);
+        QVERIFY(MixerStopped());
         Other.kill();
         Other.waitForFinished();
         Form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(Form.Form.get()));
-        QTest::qWait(800);
+        QVERIFY(Mix(0.8));
         // A box of our own takes it.
         AboutBox->show();
         QVERIFY(QTest::qWaitFor([&] { return !Form->isActiveWindow(); }, 5000));
-        QTest::qWait(800);
+        QVERIFY(MixerStopped());
         AboutBox->hide();
         Form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(Form.Form.get()));
-        QTest::qWait(800);
+        QVERIFY(Mix(0.8));
         WaitCaptured();
     }
     const TCapture C = Played();
@@ -393,15 +413,8 @@ void TestSound::silenceStopsTheMixer() {
         };
         QVERIFY(QTest::qWaitFor([&] { return MixedFrames() > Rate / 2; }, 10000));
         Form->MenuMute->trigger();
-        // Stopped once two looks a fifth of a second apart find the same count.
-        qint64 Mixed = MixedFrames();
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                QTest::qWait(200);
-                const qint64 Now = MixedFrames();
-                return std::exchange(Mixed, Now) == Now;
-            },
-            10000));
+        QVERIFY(MixerStopped());
+        const qint64 Mixed = MixedFrames();
         const ALint Stood = Position();
         QTest::qWait(1000);
         QCOMPARE(MixedFrames(), Mixed);
@@ -432,7 +445,7 @@ void TestSound::stopEndsCracklesToo() {
     {
         TShownForm Form(false);
         Show(Form);
-        QTest::qWait(1000);
+        QVERIFY(Mix(1));
         Form->StopSound(Form->Sound);
         QVERIFY(!Form->Crackles->Running());
         for (std::uint32_t Source : Form->Crackles->Sources()) {
@@ -440,7 +453,7 @@ void TestSound::stopEndsCracklesToo() {
             alGetSourcei(Source, AL_SOURCE_STATE, &State);
             QVERIFY(State != AL_PLAYING);
         }
-        QTest::qWait(1500);
+        QVERIFY(Mix(1.5));
         WaitCaptured();
     }
     const TCapture C = Played();

@@ -10,7 +10,6 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QVariantMap>
@@ -247,15 +246,8 @@ void TestUnseen::framesCappedWhilePowerIsShort() {
     if (!AtStart)
         Power.Set(Short);
     QTRY_VERIFY_WITH_TIMEOUT(Form->OpenGLControl->SavingFps == 30, 10000);
-    const long Before = PresentedFrames(View);
-    QElapsedTimer Clock;
-    Clock.start();
-    QTest::qWait(2000);
-    const long Frames = PresentedFrames(View) - Before;
-    const double Seconds = Clock.nsecsElapsed() / 1e9;
-    // An upper bound only: a busy machine may draw fewer.
-    QVERIFY2(Frames <= Cap * Seconds + 2, qPrintable(QString::number(Frames)));
-    QVERIFY(Frames >= 1);
+    const QString Fault = CheckCappedFrames(View, Cap, 2);
+    QVERIFY2(Fault.isEmpty(), qPrintable(Fault));
     ALint State = 0;
     alGetSourcei(Form->Sound.SoundSource, AL_SOURCE_STATE, &State);
     QCOMPARE(State, AL_PLAYING);

@@ -73,7 +73,20 @@ mean() {
   convert "$WORK/shot.png" -crop "$1" +repage -format "%[fx:mean.$2]" info:
 }
 
-keys() { xdotool key --delay 120 "$@"; sleep 0.3; }
+# Keys go to whatever holds the keyboard when the X server gets them. A key that reaches an open
+# menu's window just after the program closed it is lost, so whatever opens or closes a menu
+# waits until the program has done so.
+keys() { xdotool key --delay 120 "$@"; }
+
+# Some menu of the program is open: a window of its own that the window manager does not manage.
+menu_open() {
+  local w info
+  for w in $(xdotool search --onlyvisible --pid "$PID" 2>/dev/null); do
+    info=$(xwininfo -id "$w" 2>/dev/null) || continue
+    [[ $info == *"Override Redirect State: yes"* && $info == *"IsViewable"* ]] && return 0
+  done
+  return 1
+}
 
 # Opens a menu of the bar (0 Files ... 4 Help) and takes its item N,
 # counted from 0 without the separators.
@@ -81,7 +94,18 @@ menu() {
   local rights=() downs=()
   for _ in $(seq "$1"); do rights+=(Right); done
   for _ in $(seq 1 "$2"); do downs+=(Down); done
-  keys alt "${rights[@]}" Down "${downs[@]}" Return
+  keys alt "${rights[@]}" Down
+  wait_for menu_open
+  keys "${downs[@]}" Return
+  wait_for '! menu_open'
+}
+
+# Opens a menu by its mnemonic and takes an item by its own: mnemonic l y is Alt+L, Y.
+mnemonic() {
+  keys "alt+$1"
+  wait_for menu_open
+  keys "$2"
+  wait_for '! menu_open'
 }
 
 # The caption of the window that has the focus.

@@ -43,7 +43,7 @@ status_after() { # STATUS AFTER
 }
 
 # The menu's Mute, by keys, is seen on the bus; the bus's Play unmutes.
-keys alt+s m
+mnemonic s m
 wait_for "grep -q \"PlaybackStatus': <'Paused'>\" '$WORK/monitor.log'"
 call org.mpris.MediaPlayer2.Player.Play >/dev/null
 wait_for "status_after Playing Paused"

@@ -9,19 +9,19 @@ is_full() { read -r x y w h < <(geometry); [ "$x $y $w $h" = "0 0 $sw $sh" ]; }
 is_normal() { [ "$(geometry)" = "$normal" ]; }
 about_shown() { xdotool search --onlyvisible --name '^About Emberlyn$' >/dev/null; }
 
-keys alt+l y    # Flame, Yellow
-keys alt+s m    # Sound, Mute
-keys alt+v f    # View, Full Screen
+mnemonic l y    # Flame, Yellow
+mnemonic s m    # Sound, Mute
+mnemonic v f    # View, Full Screen
 wait_for is_full
-keys alt+v f
+mnemonic v f
 wait_for is_normal
-keys alt+h a    # Help, About...
+mnemonic h a    # Help, About...
 # Return pressed before the box has the focus would go to the main window.
 wait_about_focused
 keys Return
 wait_for "! about_shown"
 wait_for "[ \"\$(xdotool getwindowfocus)\" = $WINDOW ]"
-keys alt+f q    # Files, Quit
+mnemonic f q    # Files, Quit
 finish 0
 [ "$(key MenuYellow_Checked)" = 1 ] || fail "Alt+L, Y did not choose yellow"
 [ "$(key MenuRed_Checked)" = 0 ] || fail "red is still chosen"

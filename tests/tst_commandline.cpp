@@ -1,0 +1,96 @@
+// What the command line accepts is what the run gets: every option read
+// back from the parsed result, as one line per option that is set.
+#include "CommandLine.h"
+
+#include <QTest>
+
+namespace {
+
+QString Describe(const TCommandLine& O) {
+    QStringList Set;
+    if (O.FullScreen)
+        Set << "full-screen";
+    if (O.TimerMinutes)
+        Set << QStringLiteral("timer=%1").arg(*O.TimerMinutes);
+    if (O.TimerAction)
+        Set << (*O.TimerAction == TCommandLine::TTimerAction::Suspend ? "timer-action=suspend"
+                                                                      : "timer-action=quit");
+    if (O.MaxFps)
+        Set << QStringLiteral("max-fps=%1").arg(*O.MaxFps);
+    if (O.Root)
+        Set << "root";
+    if (O.WindowId)
+        Set << QStringLiteral("window-id=%1").arg(*O.WindowId);
+    if (O.Sound)
+        Set << "sound";
+    if (O.Background)
+        Set << "background";
+    if (!O.Output.isEmpty())
+        Set << "output=" + O.Output;
+    if (O.Renderer == TCommandLine::TRenderer::GL)
+        Set << "renderer=gl";
+    else if (O.Renderer == TCommandLine::TRenderer::Software)
+        Set << "renderer=software";
+    return Set.join(' ');
+}
+
+} // namespace
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+private slots:
+    void acceptedValuesReadBack_data();
+    void acceptedValuesReadBack();
+};
+
+void TestCommandLine::acceptedValuesReadBack_data() {
+    QTest::addColumn<QStringList>("Arguments");
+    QTest::addColumn<QString>("Options");
+    QTest::newRow("nothing: a window, as saved") << QStringList{} << "";
+    QTest::newRow("full screen") << QStringList{"--full-screen"} << "full-screen";
+    QTest::newRow("value after =") << QStringList{"--timer=0.25"} << "timer=0.25";
+    QTest::newRow("value in the next argument") << QStringList{"--timer", "90"} << "timer=90";
+    QTest::newRow("one dash") << QStringList{"-timer", "5"} << "timer=5";
+    QTest::newRow("the longest timer") << QStringList{"--timer", "1440"} << "timer=1440";
+    QTest::newRow("blanks around a number") << QStringList{"--timer", " 1.5 "} << "timer=1.5";
+    QTest::newRow("the last timer wins") << QStringList{"--timer", "5", "--timer=10"} << "timer=10";
+    QTest::newRow("the last timer action wins")
+        << QStringList{"--timer-action", "suspend", "--timer-action", "quit"}
+        << "timer-action=quit";
+    QTest::newRow("suspend") << QStringList{"--timer-action=suspend"} << "timer-action=suspend";
+    QTest::newRow("the slowest frames") << QStringList{"--max-fps", "1"} << "max-fps=1";
+    QTest::newRow("the fastest frames") << QStringList{"--max-fps=1000"} << "max-fps=1000";
+    QTest::newRow("the last frame cap wins")
+        << QStringList{"--max-fps", "60", "--max-fps", "30"} << "max-fps=30";
+    QTest::newRow("the last renderer wins")
+        << QStringList{"--renderer", "software", "--renderer", "gl"} << "renderer=gl";
+    QTest::newRow("renderer auto") << QStringList{"--renderer=auto"} << "";
+    QTest::newRow("the saver's root, one dash") << QStringList{"-root"} << "root";
+    QTest::newRow("the saver's window, hexadecimal")
+        << QStringList{"-window-id", "0x10"} << "window-id=16";
+    QTest::newRow("the saver's window, upper-case X")
+        << QStringList{"--window-id=0X1f"} << "window-id=31";
+    QTest::newRow("the largest window id")
+        << QStringList{"--window-id", "4294967295"} << "window-id=4294967295";
+    QTest::newRow("the saver with its sound") << QStringList{"-root", "-sound"} << "root sound";
+    QTest::newRow("a background on one output")
+        << QStringList{"--background", "--output", "HDMI-A-1"} << "background output=HDMI-A-1";
+    QTest::newRow("the last output wins")
+        << QStringList{"--output=DP-1", "--background", "--output=DP-2"}
+        << "background output=DP-2";
+    QTest::newRow("everything for a window")
+        << QStringList{"--full-screen", "--timer", "30",         "--timer-action", "suspend",
+                       "--max-fps",     "15",      "--renderer", "software"}
+        << "full-screen timer=30 timer-action=suspend max-fps=15 renderer=software";
+}
+
+void TestCommandLine::acceptedValuesReadBack() {
+    QFETCH(QStringList, Arguments);
+    QFETCH(QString, Options);
+    const TParsedCommandLine Parsed = ParseCommandLine(QStringList{"emberlyn"} + Arguments);
+    QVERIFY2(Parsed.Action == TParsedCommandLine::TAction::Run, qPrintable(Parsed.Text));
+    QCOMPARE(Describe(Parsed.Options), Options);
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
