@@ -2,6 +2,8 @@
 #include "DisplayInhibitor.h"
 #include "GuiFixture.h"
 
+#include <QTimer>
+
 class TestDisplayAwake : public QObject {
     Q_OBJECT
 
@@ -30,8 +32,17 @@ void TestDisplayAwake::heldOnlyFullScreenOutsideScreensaverMode() {
     Form.show();
     Form.SetFullScreen(Full);
     QCOMPARE(Form.isFullScreen(), Full);
-    // The window's state changes are taken up once they have settled.
-    QTRY_COMPARE(Form.DisplayInhibitor->Wanted(), Held);
+    // The window's state changes are taken up once they have settled: on the screen, every
+    // change taken up, none waiting out its time. Not held is only an answer then.
+    const auto Settled = [&] {
+        QCoreApplication::sendPostedEvents();
+        return Form.windowHandle() && Form.windowHandle()->isExposed() &&
+               !Form.DisplayAwakeTimer->isActive();
+    };
+    if (Held)
+        QTRY_VERIFY(Form.DisplayInhibitor->Wanted());
+    QTRY_VERIFY(Settled());
+    QCOMPARE(Form.DisplayInhibitor->Wanted(), Held);
     Form.hide();
     QTRY_VERIFY(!Form.DisplayInhibitor->Wanted());
     TShownForm::KeepDriversLoaded();

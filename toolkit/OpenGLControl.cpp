@@ -322,15 +322,20 @@ void TOpenGLControl::Settle() {
     auto* Platform = dynamic_cast<QObject*>(handle());
     if (!Platform)
         return;
-    FUpdateDelivered = false;
-    requestUpdate();
     // A compositor frame is a few milliseconds; the bound is for one that
     // stopped answering.
     const QDeadlineTimer Deadline(500);
-    while (!FUpdateDelivered && !Deadline.hasExpired()) {
-        QCoreApplication::sendPostedEvents(Platform, QEvent::MetaCall);
-        if (!FUpdateDelivered)
-            QThread::msleep(1);
+    // The callback before the last frame's may have posted an update of its
+    // own, still waiting to be run: only a second update surely comes after
+    // the last frame's callback.
+    for (int Round = 0; Round < 2; ++Round) {
+        FUpdateDelivered = false;
+        requestUpdate();
+        while (!FUpdateDelivered && !Deadline.hasExpired()) {
+            QCoreApplication::sendPostedEvents(Platform, QEvent::MetaCall);
+            if (!FUpdateDelivered)
+                QThread::msleep(1);
+        }
     }
 }
 

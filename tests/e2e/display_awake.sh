@@ -138,6 +138,9 @@ held_is 0 || fail "left held: $(cat "$LOG")"
 service
 run
 normal=$(geometry)
+# The hold is decided once a state has lasted half a second, and the program says nothing when it
+# decides not to hold: the window is left as it is for twice that, from when it showed.
+wait_for '[ $((($(date +%s%N) - SHOWN) / 1000000)) -ge 1000 ]'
 ! grep -q '^inhibit' "$LOG" || fail "held in a window"
 for _ in $(seq 51); do xdotool key --delay 0 F11; sleep 0.05; done
 wait_for is_full

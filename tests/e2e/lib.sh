@@ -23,6 +23,7 @@ start() {
     sleep 0.1
   done
   [ -n "$WINDOW" ] || fail "no window captioned Emberlyn"
+  SHOWN=$(date +%s%N)
   # Let it burn into a full flame and take the focus.
   sleep "${2:-1}"
   local out

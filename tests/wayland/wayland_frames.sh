@@ -60,7 +60,11 @@ settled() {
       }
       delete pending[f[2]]
     }
-    END { exit bad }' "$WORK/out.log" || fail "$1: a frame callback was still to come as the window went"
+    END { exit bad }' "$WORK/out.log" || {
+    grep -E 'wl_surface@[0-9]+\.(frame|destroy)|wl_callback@[0-9]+\.done|wl_subsurface' "$WORK/out.log" |
+      tail -n 12 >&2
+    fail "$1: a frame callback was still to come as the window went"
+  }
 }
 
 for renderer in gl software; do
