@@ -2,6 +2,7 @@
 #include "GuiFixture.h"
 #include "ScreenCursor.h"
 
+#include <QMenu>
 #include <QProcess>
 #include <QScreen>
 
@@ -70,6 +71,9 @@ private slots:
     void cursorHidesAfterFiveSecondsOfFrames();
     void doubleClickTogglesWithPrimaryButtonOnly_data();
     void doubleClickTogglesWithPrimaryButtonOnly();
+    void keyPressedInAMenuLeavesFullScreenAlone_data();
+    void keyPressedInAMenuLeavesFullScreenAlone();
+    void pressOnTheFireClosesAMenu();
 };
 
 void TestFullScreen::inputsToggleBothWays_data() {
@@ -392,6 +396,61 @@ void TestFullScreen::doubleClickTogglesWithPrimaryButtonOnly() {
     QCOMPARE(DoubleClicks.Count, 1);
     QCOMPARE(Form->FullScreen, Toggles);
     QVERIFY(WaitState(*Form, Toggles));
+}
+
+void TestFullScreen::keyPressedInAMenuLeavesFullScreenAlone_data() {
+    QTest::addColumn<int>("Key");
+    QTest::addColumn<bool>("Full");
+    QTest::newRow("Escape, windowed") << int(Qt::Key_Escape) << false;
+    QTest::newRow("Escape, full screen") << int(Qt::Key_Escape) << true;
+    QTest::newRow("F11, windowed") << int(Qt::Key_F11) << false;
+    QTest::newRow("F11, full screen") << int(Qt::Key_F11) << true;
+}
+
+// On Wayland a key for an open menu reaches the main window, which hands it to the menu: its
+// release, once the menu is gone, must not toggle full screen. Sent to the main window here,
+// as Wayland delivers it.
+void TestFullScreen::keyPressedInAMenuLeavesFullScreenAlone() {
+    QFETCH(int, Key);
+    QFETCH(bool, Full);
+    TShownForm Form;
+    QVERIFY(QTest::qWaitForWindowActive(Form.Form.get()));
+    if (Full) {
+        Form->SetFullScreen(true);
+        QVERIFY(WaitState(*Form, true));
+    }
+    auto* Menu = Form->findChild<QMenu*>("MenuFlame");
+    QVERIFY(Menu);
+    Menu->popup(Form->mapToGlobal(QPoint(40, 40)));
+    QTRY_COMPARE(QApplication::activePopupWidget(), Menu);
+    QTest::keyPress(Form->windowHandle(), Qt::Key(Key));
+    if (Key == Qt::Key_Escape)
+        QTRY_VERIFY(!Menu->isVisible());
+    Menu->close();
+    QTest::keyRelease(Form->windowHandle(), Qt::Key(Key));
+    QCOMPARE(Form->FullScreen, Full);
+    QCOMPARE(Form->isFullScreen(), Full);
+    // Without a menu the same key toggles.
+    QTest::keyPress(Form->windowHandle(), Qt::Key(Key));
+    QTest::keyRelease(Form->windowHandle(), Qt::Key(Key));
+    QCOMPARE(Form->FullScreen, !Full);
+}
+
+// The fire is a window of its own: a press on it closes an open menu, as a press on any other
+// part of the window does, and does no more.
+void TestFullScreen::pressOnTheFireClosesAMenu() {
+    TShownForm Form;
+    QVERIFY(QTest::qWaitForWindowActive(Form.Form.get()));
+    auto* Menu = Form->findChild<QMenu*>("MenuFlame");
+    QVERIFY(Menu);
+    Menu->popup(Form->mapToGlobal(QPoint(40, 40)));
+    QTRY_COMPARE(QApplication::activePopupWidget(), Menu);
+    // Delivered to the view's own window, as Wayland delivers it.
+    QTest::mousePress(Form->OpenGLControl, Qt::LeftButton, {}, QPoint(200, 200));
+    QTest::mouseRelease(Form->OpenGLControl, Qt::LeftButton, {}, QPoint(200, 200));
+    QTRY_VERIFY(!Menu->isVisible());
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QVERIFY(!Form->FullScreen);
 }
 
 QTEST_MAIN(TestFullScreen)

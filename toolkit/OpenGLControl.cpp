@@ -3,6 +3,7 @@
 #include "IdleHook.h"
 
 #include <GL/gl.h>
+#include <QApplication>
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -418,6 +419,18 @@ void TOpenGLControl::mouseMoveEvent(QMouseEvent* Event) {
         const QPoint Pos = Event->position().toPoint();
         OnMouseMove(this, Event->modifiers(), Pos.x(), Pos.y());
     }
+}
+
+void TOpenGLControl::mousePressEvent(QMouseEvent* Event) {
+    // A press outside an open menu closes it, as over any widget. The view
+    // is a window of its own, outside the widgets' handling of menus, and on
+    // Wayland the press comes here rather than to the menu.
+    if (QApplication::activePopupWidget()) {
+        for (int Open = 0; Open < 8 && QApplication::activePopupWidget(); ++Open)
+            QApplication::activePopupWidget()->close();
+        return;
+    }
+    QWindow::mousePressEvent(Event);
 }
 
 void TOpenGLControl::mouseDoubleClickEvent(QMouseEvent* Event) {

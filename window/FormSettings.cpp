@@ -179,7 +179,10 @@ bool TFormSettings::eventFilter(QObject* Watched, QEvent* Event) {
             if (!KeyEvent->isAutoRepeat()) {
                 std::uint16_t Key = VirtualKey(KeyEvent->key());
                 if (Type == QEvent::KeyPress) {
-                    FKeysDown.set(Key);
+                    // On Wayland a key for an open menu comes through the
+                    // window; the menu takes it, and its release is not ours.
+                    if (!QApplication::activePopupWidget())
+                        FKeysDown.set(Key);
                 } else if (FKeysDown.test(Key)) {
                     // A key pressed elsewhere, say the Escape that closed a
                     // dialog or a menu, has done its work there.

@@ -22,6 +22,16 @@ about() {
   sway_ipc -t get_tree | jq -r --argjson pid "$PROGRAM_PID" \
     "first(.. | objects | select(.pid? == \$pid and .name == \"About Emberlyn\")) | $1"
 }
+# A menu of the program is open, by the requests in its log.
+popup_open() {
+  awk '/-> xdg_surface@[0-9]+\.get_popup\(/ { n++ } /-> xdg_popup@[0-9]+\.destroy\(\)/ { n-- }
+    END { exit !(n > 0) }' "$WORK/out.log"
+}
+# Requests to enter or leave full screen since the last menu went.
+full_screen_requests() {
+  awk '/-> xdg_popup@[0-9]+\.destroy\(\)/ { n = 0 } /-> xdg_toplevel@[0-9]+\.(un)?set_fullscreen\(/ { n++ }
+    END { print n + 0 }' "$WORK/out.log"
+}
 # The program draws through OpenGL (EGL) when it renders on the GPU (a render node open) or
 # in Mesa's software rasterizer (its threads). Qt's Wayland platform loads the driver either way.
 uses_gl() {
@@ -70,6 +80,27 @@ for renderer in gl software; do
   wait_for focused
 
   if [ $renderer = gl ]; then
+    # Escape that closes a menu does only that: the next F11 takes the window to full screen,
+    # the one request for it since the menu went.
+    keys -M alt l -m alt
+    wait_for popup_open
+    keys -k Escape
+    wait_for '! popup_open'
+    keys -k F11
+    wait_for is_full
+    [ "$(full_screen_requests)" = 1 ] || fail "Escape in a menu asked for full screen too"
+    keys -k F11
+    wait_for is_normal
+    wait_for focused
+    # A click on the fire closes an open menu, and does nothing else.
+    keys -M alt l -m alt
+    wait_for popup_open
+    read -r vx vy vw vh <<<"$VIEW"
+    pointer click $((vx + vw / 2)) $((vy + vh / 2))
+    wait_for '! popup_open'
+    [ "$(full_screen_requests)" = 0 ] || fail "a click on the fire that closed a menu changed full screen"
+    wait_for focused
+
     # Menus by their letters: Flame, Yellow; Sound, Mute.
     keys -M alt l -m alt -s 300 y
     keys -M alt s -m alt -s 300 m
