@@ -5,6 +5,9 @@
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -38,6 +41,33 @@ bool WaitFramed(TFormSettings& Form) {
                    Form.frameGeometry().contains(Form.geometry());
         },
         10000);
+}
+
+// Asks the window manager itself to put a window full screen or take it back, as a pager or
+// the manager's own key does: not through the program.
+void WindowManagerFullScreen(QWidget& Window, bool Full) {
+    auto* X11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* C = X11->connection();
+    auto Atom = [C](const char* Name) {
+        xcb_intern_atom_reply_t* Reply = xcb_intern_atom_reply(
+            C, xcb_intern_atom(C, 0, std::uint16_t(std::strlen(Name)), Name), nullptr);
+        const xcb_atom_t Result = Reply ? Reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(Reply);
+        return Result;
+    };
+    xcb_client_message_event_t Message{};
+    Message.response_type = XCB_CLIENT_MESSAGE;
+    Message.format = 32;
+    Message.window = xcb_window_t(Window.windowHandle()->winId());
+    Message.type = Atom("_NET_WM_STATE");
+    Message.data.data32[0] = Full ? 1 : 0; // add or remove
+    Message.data.data32[1] = Atom("_NET_WM_STATE_FULLSCREEN");
+    Message.data.data32[3] = 2; // from a pager, on the user's behalf
+    const xcb_window_t Root = xcb_setup_roots_iterator(xcb_get_setup(C)).data->root;
+    xcb_send_event(C, 0, Root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&Message));
+    xcb_flush(C);
 }
 
 bool WaitState(TFormSettings& Form, bool Full) {
@@ -74,6 +104,7 @@ private slots:
     void keyPressedInAMenuLeavesFullScreenAlone_data();
     void keyPressedInAMenuLeavesFullScreenAlone();
     void pressOnTheFireClosesAMenu();
+    void followsTheWindowManagersFullScreen();
 };
 
 void TestFullScreen::inputsToggleBothWays_data() {
@@ -451,6 +482,42 @@ void TestFullScreen::pressOnTheFireClosesAMenu() {
     QTRY_VERIFY(!Menu->isVisible());
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
     QVERIFY(!Form->FullScreen);
+}
+
+// Full screen changed by the window manager on its own: the window follows it as if the user had
+// toggled it, so one F11 always goes the other way.
+void TestFullScreen::followsTheWindowManagersFullScreen() {
+    TShownForm Form;
+    QVERIFY(QTest::qWaitForWindowActive(Form.Form.get()));
+    QVERIFY(WaitFramed(*Form));
+    const auto Behind = [&] { return Form->ClientArea->palette().color(QPalette::Window); };
+    const QColor Normal = Behind();
+    const auto F11 = [&] {
+        QTest::keyPress(Form->windowHandle(), Qt::Key_F11);
+        QTest::keyRelease(Form->windowHandle(), Qt::Key_F11);
+    };
+    Form->MenuWidth->trigger();
+    QVERIFY(Form->GroupBoxFlameWidth->isVisible());
+
+    WindowManagerFullScreen(*Form, true);
+    QVERIFY(WaitState(*Form, true));
+    QVERIFY(Form->FullScreen);
+    QCOMPARE(Behind(), QColor(Qt::black));
+    QVERIFY(!Form->GroupBoxFlameWidth->isVisible());
+    F11();
+    QVERIFY(WaitState(*Form, false));
+    QVERIFY(!Form->FullScreen);
+
+    F11();
+    QVERIFY(WaitState(*Form, true));
+    WindowManagerFullScreen(*Form, false);
+    QVERIFY(WaitState(*Form, false));
+    QVERIFY(!Form->FullScreen);
+    QCOMPARE(Behind(), Normal);
+    QVERIFY(!Form->GroupBoxFlameWidth->isVisible());
+    F11();
+    QVERIFY(WaitState(*Form, true));
+    QVERIFY(Form->FullScreen);
 }
 
 QTEST_MAIN(TestFullScreen)

@@ -193,6 +193,7 @@ public:
     void SetColor(std::int32_t Index);
     void HidePanels();
     void SetFullScreen(bool Value);
+    void FollowWindowState();
     void UpdateCursor(bool FromFrame, float Seconds);
 
     TIniPropStorage* IniPropStorage = nullptr;

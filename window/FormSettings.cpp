@@ -158,6 +158,8 @@ void TFormSettings::closeEvent(QCloseEvent* Event) {
 
 void TFormSettings::changeEvent(QEvent* Event) {
     QMainWindow::changeEvent(Event);
+    if (Event->type() == QEvent::WindowStateChange)
+        FollowWindowState();
     if (Event->type() == QEvent::ActivationChange) {
         if (isActiveWindow())
             FormActivate(this);

@@ -28,6 +28,23 @@ void TFormSettings::SetFullScreen(bool Value) {
     }
 }
 
+void TFormSettings::FollowWindowState() {
+    // The window manager or the compositor may put the window full screen or
+    // take it back on its own (a key of its own, say), and carries out quick
+    // requests in its own time: the flag keeps to the state it reports, so
+    // the next toggle goes the way the user sees.
+    const bool Full = windowState().testFlag(Qt::WindowFullScreen);
+    if (Full == FullScreen)
+        return;
+    FullScreen = Full;
+    if (Full) {
+        HidePanels();
+        SetWindowColor(Qt::black);
+    } else {
+        SetWindowColor(QColor());
+    }
+}
+
 void TFormSettings::SetWindowColor(const QColor& Color) {
     // An invalid colour is the default one: the palette is inherited again.
     QPalette Palette;

@@ -100,6 +100,21 @@ for renderer in gl software; do
     wait_for '! popup_open'
     [ "$(full_screen_requests)" = 0 ] || fail "a click on the fire that closed a menu changed full screen"
     wait_for focused
+    # Full screen by the compositor's own command ($mod+f): one F11 takes the window back. And
+    # the compositor ending the program's full screen: one F11 brings it back.
+    sway "[pid=$PROGRAM_PID]" fullscreen enable
+    wait_for is_full
+    keys -k F11
+    wait_for is_normal
+    keys -k F11
+    wait_for is_full
+    sway "[pid=$PROGRAM_PID]" fullscreen disable
+    wait_for is_normal
+    keys -k F11
+    wait_for is_full
+    keys -k F11
+    wait_for is_normal
+    wait_for focused
 
     # Menus by their letters: Flame, Yellow; Sound, Mute.
     keys -M alt l -m alt -s 300 y
