@@ -22,20 +22,25 @@ struct TOptionText {
 const TOptionText Options[] = {
     {{"h", "help"}, {}, "Show this help and exit."},
     {{"version"}, {}, "Show the version and exit."},
-    {{"full-screen"}, {}, "Start the window in full screen."},
+    {{"full-screen"},
+     {},
+     "Start the window in full screen; refused with --root, --window-id and --background."},
     {{"timer"}, "MINUTES", "Let the fire burn down after MINUTES (up to 1440), then quit."},
     {{"timer-action"},
      "ACTION",
-     "Once the timer's fire is out: quit, or suspend the computer and quit (a "
-     "screensaver only quits)."},
+     "Once the timer's fire is out: quit, or suspend the computer and quit; suspend is "
+     "refused with --root and --window-id."},
     {{"max-fps"}, "N", "Draw at most N frames per second (1 to 1000)."},
     {{"renderer"},
      "NAME",
-     "Draw with auto, gl or software (default auto); the Wayland background draws with "
-     "software."},
+     "Draw with auto, gl or software (default auto); gl without OpenGL says so and draws "
+     "with software; the Wayland background refuses gl."},
     {{"root"}, {}, "Screensaver: draw into $XSCREENSAVER_WINDOW or the root window."},
     {{"window-id"}, "ID", "Screensaver: draw into the X window ID (decimal or 0x-hex)."},
-    {{"sound"}, {}, "Screensaver and background: play the fire sound at the saved volume."},
+    {{"sound"},
+     {},
+     "Screensaver and background: play the fire sound at the saved volume; refused in the "
+     "window."},
     {{"background"}, {}, "Draw the fire as the desktop's background, on Wayland on every output."},
     {{"output"}, "NAME", "Background: draw only on the Wayland output NAME."},
 };
