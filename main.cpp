@@ -5,6 +5,7 @@
 #include "FSettings.h"
 #include "Platform.h"
 #include "ScreenSaver.h"
+#include "SystemSuspend.h"
 #include "TerminationSignals.h"
 
 #include <QApplication>
@@ -46,15 +47,36 @@ int RunScreenSaver(int Argc, char** Argv, const TCommandLine& Options) {
     return Result;
 }
 
+// The night's end the timer action asks for, once the Wayland background
+// is gone: a program of its own for the moment of one D-Bus call.
+void SuspendTheComputer(int Argc, char** Argv) {
+    QCoreApplication Application(Argc, Argv);
+    SuspendSystem(&Application, [](const QString& Error) {
+        // Refused or not there: the night ends as it would have.
+        if (!Error.isEmpty())
+            std::fprintf(stderr, "emberlyn: could not suspend the computer: %s\n",
+                         Error.toLocal8Bit().constData());
+        QCoreApplication::exit(0);
+    });
+    Application.exec();
+}
+
 // The fire as the desktop's background: on Wayland a client of its own,
 // without Qt; on X11 in the root window, as a screensaver draws there.
 int RunAsBackground(int Argc, char** Argv, TCommandLine Options) {
     if (WaylandSession()) {
+        if (Options.Renderer == TCommandLine::TRenderer::GL) {
+            std::fputs("emberlyn: --renderer gl: the Wayland background is drawn by the CPU\n",
+                       stderr);
+            return 2;
+        }
         TBackgroundOptions Background;
         Background.Output = Options.Output.toStdString();
         Background.MaxFps = Options.MaxFps.value_or(0);
         Background.TimerMinutes = Options.TimerMinutes.value_or(0.0);
         Background.Sound = Options.Sound;
+        if (Options.TimerAction == TCommandLine::TTimerAction::Suspend)
+            Background.BurntOut = [Argc, Argv] { SuspendTheComputer(Argc, Argv); };
         return RunBackground(Background);
     }
     if (!Options.Output.isEmpty()) {

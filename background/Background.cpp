@@ -76,6 +76,7 @@ public:
     explicit TBackground(const TBackgroundOptions& Options) : FOptions(Options) {}
     ~TBackground();
     int Run();
+    bool BurntOut() const { return FBurntOut; }
 
     // The listeners' way in.
     void Global(wl_registry* Registry, std::uint32_t Name, const char* Interface,
@@ -120,6 +121,7 @@ private:
     // sent with it have arrived.
     bool FClosedSome = false;
     bool FQuit = false;
+    bool FBurntOut = false;
 
     TFlame2D FFlame;
     std::array<std::uint32_t, TFlame2D::MaxHeat + 1> FPalette{};
@@ -232,6 +234,28 @@ void Drain(int Fd) {
     std::uint64_t Count;
     while (read(Fd, &Count, sizeof Count) > 0) {
     }
+}
+
+// A name as typed or as the compositor gave it, fit for the one line of an
+// error: control characters as escapes.
+std::string Shown(const std::string& Text) {
+    std::string Result;
+    for (const char C : Text) {
+        const auto Byte = static_cast<unsigned char>(C);
+        if (C == '\n')
+            Result += "\\n";
+        else if (C == '\t')
+            Result += "\\t";
+        else if (C == '\r')
+            Result += "\\r";
+        else if (Byte < 0x20 || Byte == 0x7f) {
+            char Escape[8];
+            std::snprintf(Escape, sizeof Escape, "\\x%02x", unsigned(Byte));
+            Result += Escape;
+        } else
+            Result += C;
+    }
+    return Result;
 }
 
 } // namespace
@@ -529,7 +553,7 @@ void TBackground::SleepTimer() {
     if (FSound && FTimer->BurningDown())
         FSound->SetGain(FTimer->Gain() * FGain);
     if (FTimer->Done(FFlame))
-        FQuit = true;
+        FQuit = FBurntOut = true;
     else
         ArmSleepTimer();
 }
@@ -614,9 +638,9 @@ int TBackground::Run() {
         std::string Known;
         for (const TOutput& Output : FOutputs)
             if (!Output.Name.empty())
-                Known += (Known.empty() ? "" : ", ") + Output.Name;
+                Known += (Known.empty() ? "" : ", ") + Shown(Output.Name);
         std::fprintf(stderr, "emberlyn: --output '%s': no such output (there are: %s)\n",
-                     FOptions.Output.c_str(), Known.empty() ? "none" : Known.c_str());
+                     Shown(FOptions.Output).c_str(), Known.empty() ? "none" : Known.c_str());
         return 2;
     }
 
@@ -712,6 +736,14 @@ int TBackground::Run() {
 }
 
 int RunBackground(const TBackgroundOptions& Options) {
-    TBackground Background(Options);
-    return Background.Run();
+    int Result = 0;
+    bool BurntOut = false;
+    {
+        TBackground Background(Options);
+        Result = Background.Run();
+        BurntOut = Background.BurntOut();
+    }
+    if (BurntOut && Options.BurntOut)
+        Options.BurntOut();
+    return Result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // What the command line asks of the background.
@@ -12,6 +13,8 @@ struct TBackgroundOptions {
     double TimerMinutes = 0;
     // The fire sound at the saved volume; without it no audio device opens.
     bool Sound = false;
+    // Called once the timer's fire is out, after the background is gone.
+    std::function<void()> BurntOut;
 };
 
 // The fire as the desktop's background on every output of a Wayland

@@ -22,19 +22,48 @@ struct TOptionText {
 const TOptionText Options[] = {
     {{"h", "help"}, {}, "Show this help and exit."},
     {{"version"}, {}, "Show the version and exit."},
-    {{"full-screen"}, {}, "Start in full screen."},
+    {{"full-screen"},
+     {},
+     "Start the window in full screen; refused with --root, --window-id and --background."},
     {{"timer"}, "MINUTES", "Let the fire burn down after MINUTES (up to 1440), then quit."},
     {{"timer-action"},
      "ACTION",
-     "Once the timer's fire is out: quit, or suspend the computer and quit."},
+     "Once the timer's fire is out: quit, or suspend the computer and quit; suspend is "
+     "refused with --root and --window-id."},
     {{"max-fps"}, "N", "Draw at most N frames per second (1 to 1000)."},
-    {{"renderer"}, "NAME", "Draw with auto, gl or software (default auto)."},
+    {{"renderer"},
+     "NAME",
+     "Draw with auto, gl or software (default auto); gl without OpenGL says so and draws "
+     "with software; the Wayland background refuses gl."},
     {{"root"}, {}, "Screensaver: draw into $XSCREENSAVER_WINDOW or the root window."},
     {{"window-id"}, "ID", "Screensaver: draw into the X window ID (decimal or 0x-hex)."},
-    {{"sound"}, {}, "Screensaver: play the fire sound at the saved volume."},
+    {{"sound"},
+     {},
+     "Screensaver and background: play the fire sound at the saved volume; refused in the "
+     "window."},
     {{"background"}, {}, "Draw the fire as the desktop's background, on Wayland on every output."},
     {{"output"}, "NAME", "Background: draw only on the Wayland output NAME."},
 };
+
+// What the user typed, fit for the one line of an error: control characters
+// as escapes, so a name with a line break in it cannot break the line.
+QString Shown(const QString& Text) {
+    QString Result;
+    for (const QChar C : Text) {
+        const char16_t U = C.unicode();
+        if (U == '\n')
+            Result += QLatin1String("\\n");
+        else if (U == '\t')
+            Result += QLatin1String("\\t");
+        else if (U == '\r')
+            Result += QLatin1String("\\r");
+        else if (U < 0x20 || U == 0x7f || (U >= 0x80 && U < 0xa0) || U == 0x2028 || U == 0x2029)
+            Result += QStringLiteral("\\u%1").arg(int(U), 4, 16, QLatin1Char('0'));
+        else
+            Result += C;
+    }
+    return Result;
+}
 
 // Words past the last column go on a line of their own, under the first.
 QString Wrapped(const QString& Text, qsizetype Indent) {
@@ -151,6 +180,10 @@ std::optional<QString> TakeEach(const QStringList& Values, std::optional<T>& Int
 
 } // namespace
 
+QString ProgramVersion() {
+    return QStringLiteral(EMBERLYN_VERSION);
+}
+
 std::optional<unsigned long> ParseWindowId(const QString& Text) {
     const QString T = Text.trimmed();
     const bool Hex = T.startsWith("0x", Qt::CaseInsensitive);
@@ -185,12 +218,12 @@ TParsedCommandLine ParseCommandLine(const QStringList& Arguments) {
     for (const TOptionText& Option : Options)
         Parser.addOption(QCommandLineOption(Option.Names, Option.Description, Option.ValueName));
     if (const std::optional<QString> Unknown = UnknownOption(Arguments))
-        return Fail(QStringLiteral("unknown option '%1'").arg(*Unknown));
+        return Fail(QStringLiteral("unknown option '%1'").arg(Shown(*Unknown)));
     if (!Parser.parse(Arguments))
         return Fail(Parser.errorText());
     if (!Parser.positionalArguments().isEmpty())
         return Fail(QStringLiteral("unexpected argument '%1'")
-                        .arg(Parser.positionalArguments().constFirst()));
+                        .arg(Shown(Parser.positionalArguments().constFirst())));
 
     if (Parser.isSet("help")) {
         Result.Action = TParsedCommandLine::TAction::Help;
@@ -199,9 +232,10 @@ TParsedCommandLine ParseCommandLine(const QStringList& Arguments) {
     }
     if (Parser.isSet("version")) {
         Result.Action = TParsedCommandLine::TAction::Version;
-        Result.Text = QStringLiteral("Emberlyn 1.0\n"
+        Result.Text = QStringLiteral("Emberlyn %1\n"
                                      "Copyright (C) 2026 the Emberlyn developers\n"
-                                     "MIT licence: free to use, change and share; no warranty.\n");
+                                     "MIT licence: free to use, change and share; no warranty.\n")
+                          .arg(ProgramVersion());
         return Result;
     }
 
@@ -212,26 +246,39 @@ TParsedCommandLine ParseCommandLine(const QStringList& Arguments) {
     O.Background = Parser.isSet("background");
     if (const auto Bad = TakeEach(Parser.values("timer"), O.TimerMinutes, ParseMinutes))
         return Fail(
-            QStringLiteral("--timer '%1': give minutes above 0 and at most 1440").arg(*Bad));
+            QStringLiteral("--timer '%1': give minutes above 0 and at most 1440").arg(Shown(*Bad)));
     if (const auto Bad = TakeEach(Parser.values("timer-action"), O.TimerAction, ParseTimerAction))
-        return Fail(QStringLiteral("--timer-action '%1': give quit or suspend").arg(*Bad));
+        return Fail(QStringLiteral("--timer-action '%1': give quit or suspend").arg(Shown(*Bad)));
     if (const auto Bad = TakeEach(Parser.values("max-fps"), O.MaxFps, ParseFps))
-        return Fail(QStringLiteral("--max-fps '%1': give a whole number from 1 to 1000").arg(*Bad));
+        return Fail(
+            QStringLiteral("--max-fps '%1': give a whole number from 1 to 1000").arg(Shown(*Bad)));
     if (const auto Bad = TakeEach(Parser.values("window-id"), O.WindowId, ParseWindowId))
         return Fail(QStringLiteral("--window-id '%1': give a positive decimal or 0x-hex window id")
-                        .arg(*Bad));
+                        .arg(Shown(*Bad)));
     std::optional<TCommandLine::TRenderer> Renderer;
     if (const auto Bad = TakeEach(Parser.values("renderer"), Renderer, ParseRenderer))
-        return Fail(QStringLiteral("--renderer '%1': give auto, gl or software").arg(*Bad));
+        return Fail(QStringLiteral("--renderer '%1': give auto, gl or software").arg(Shown(*Bad)));
     O.Renderer = Renderer.value_or(TCommandLine::TRenderer::Auto);
     for (const QString& Name : Parser.values("output")) {
         if (Name.trimmed().isEmpty())
-            return Fail(QStringLiteral("--output '%1': give the name of an output").arg(Name));
+            return Fail(
+                QStringLiteral("--output '%1': give the name of an output").arg(Shown(Name)));
         O.Output = Name;
     }
     if (!O.Output.isEmpty() && !O.Background)
         return Fail(QStringLiteral("--output needs --background"));
     if (O.Background && O.ScreenSaver())
         return Fail(QStringLiteral("--background cannot be combined with --root or --window-id"));
+    // Nothing asked for is quietly left undone.
+    const bool Window = !O.Background && !O.ScreenSaver();
+    if (O.FullScreen && !Window)
+        return Fail(QStringLiteral(
+            "--full-screen is for the window; --root, --window-id and --background fill theirs"));
+    if (O.Sound && Window)
+        return Fail(QStringLiteral("--sound needs --root, --window-id or --background; the "
+                                   "window's sound follows its menu"));
+    if (O.ScreenSaver() && O.TimerAction == TCommandLine::TTimerAction::Suspend)
+        return Fail(
+            QStringLiteral("--timer-action suspend cannot be combined with --root or --window-id"));
     return Result;
 }

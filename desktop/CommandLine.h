@@ -40,5 +40,8 @@ struct TParsedCommandLine {
 // display. Arguments[0] is the program's name.
 TParsedCommandLine ParseCommandLine(const QStringList& Arguments);
 
+// The version the build was made as, the project's own.
+QString ProgramVersion();
+
 // An X window id: a positive decimal, or hexadecimal after 0x; 32 bits.
 std::optional<unsigned long> ParseWindowId(const QString& Text);

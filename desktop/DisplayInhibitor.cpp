@@ -79,8 +79,9 @@ TDisplayInhibitor::~TDisplayInhibitor() {
     }
 }
 
-void TDisplayInhibitor::SetHeld(bool Value, std::uint64_t Window) {
+void TDisplayInhibitor::SetHeld(bool Value, std::uint64_t Window, bool HeldElsewhere) {
     FWindow = Window;
+    FHeldElsewhere = HeldElsewhere;
     if (Value == FWanted)
         return;
     FWanted = Value;
@@ -218,7 +219,7 @@ void TDisplayInhibitor::Release() {
 }
 
 void TDisplayInhibitor::Failed(const QString& Text) {
-    if (FToldFailure)
+    if (FToldFailure || FHeldElsewhere)
         return;
     FToldFailure = true;
     std::fprintf(stderr, "emberlyn: cannot keep the display awake: %s\n", qPrintable(Text));

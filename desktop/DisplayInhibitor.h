@@ -23,7 +23,9 @@ public:
 
     // Holds one inhibition or none; asking again for what is asked changes
     // nothing. Window: the X window the portal may name the request after.
-    void SetHeld(bool Value, std::uint64_t Window = 0);
+    // HeldElsewhere: the display is kept awake by other means, so a failure
+    // here leaves nothing undone and is not told.
+    void SetHeld(bool Value, std::uint64_t Window = 0, bool HeldElsewhere = false);
     bool Wanted() const { return FWanted; }
     // Granted by a service and not yet released.
     bool Held() const { return FCookie || !FHandle.isEmpty(); }
@@ -56,4 +58,5 @@ private:
     QSet<QString> FGone;
     QDBusServiceWatcher* FWatcher = nullptr;
     bool FToldFailure = false;
+    bool FHeldElsewhere = false;
 };

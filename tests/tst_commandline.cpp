@@ -1,5 +1,6 @@
 // What the command line accepts is what the run gets: every option read
-// back from the parsed result, as one line per option that is set.
+// back from the parsed result, as one line per option that is set. What it
+// cannot honour it refuses, in one line that names what was typed.
 #include "CommandLine.h"
 
 #include <QTest>
@@ -41,6 +42,9 @@ class TestCommandLine : public QObject {
 private slots:
     void acceptedValuesReadBack_data();
     void acceptedValuesReadBack();
+    void refusedInOneLine_data();
+    void refusedInOneLine();
+    void versionIsTheProjects();
 };
 
 void TestCommandLine::acceptedValuesReadBack_data() {
@@ -73,6 +77,15 @@ void TestCommandLine::acceptedValuesReadBack_data() {
     QTest::newRow("the largest window id")
         << QStringList{"--window-id", "4294967295"} << "window-id=4294967295";
     QTest::newRow("the saver with its sound") << QStringList{"-root", "-sound"} << "root sound";
+    QTest::newRow("a screensaver's timer that quits")
+        << QStringList{"--root", "--timer", "5", "--timer-action", "quit"}
+        << "timer=5 timer-action=quit root";
+    QTest::newRow("a background that suspends")
+        << QStringList{"--background", "--timer", "60", "--timer-action", "suspend"}
+        << "timer=60 timer-action=suspend background";
+    QTest::newRow("a background with its sound and renderer")
+        << QStringList{"--background", "--sound", "--renderer", "software"}
+        << "sound background renderer=software";
     QTest::newRow("a background on one output")
         << QStringList{"--background", "--output", "HDMI-A-1"} << "background output=HDMI-A-1";
     QTest::newRow("the last output wins")
@@ -90,6 +103,57 @@ void TestCommandLine::acceptedValuesReadBack() {
     const TParsedCommandLine Parsed = ParseCommandLine(QStringList{"emberlyn"} + Arguments);
     QVERIFY2(Parsed.Action == TParsedCommandLine::TAction::Run, qPrintable(Parsed.Text));
     QCOMPARE(Describe(Parsed.Options), Options);
+}
+
+void TestCommandLine::refusedInOneLine_data() {
+    QTest::addColumn<QStringList>("Arguments");
+    QTest::addColumn<QString>("Named");
+    // Combinations whose option would otherwise be left undone without a word.
+    QTest::newRow("full screen as a screensaver")
+        << QStringList{"--root", "--full-screen"} << "--full-screen";
+    QTest::newRow("full screen in a saver's window")
+        << QStringList{"--window-id", "0x10", "--full-screen"} << "--full-screen";
+    QTest::newRow("full screen as the background")
+        << QStringList{"--background", "--full-screen"} << "--full-screen";
+    QTest::newRow("sound in the window") << QStringList{"--sound"} << "--sound";
+    QTest::newRow("a screensaver that would suspend")
+        << QStringList{"-root", "--timer", "5", "--timer-action", "suspend"}
+        << "--timer-action suspend";
+    QTest::newRow("a saver's window that would suspend")
+        << QStringList{"--window-id=7", "--timer-action=suspend"} << "--timer-action suspend";
+    // What was typed is echoed with its control characters escaped.
+    QTest::newRow("an output that is only a line break")
+        << QStringList{"--background", "--output", "\n"} << "'\\n'";
+    QTest::newRow("a timer with a line break") << QStringList{"--timer", "a\nb"} << "'a\\nb'";
+    QTest::newRow("an unknown option with a carriage return")
+        << QStringList{"--x\rfoo"} << "'--x\\rfoo'";
+    QTest::newRow("a stray argument with an escape")
+        << QStringList{"a\x1b[2Jb"} << "'a\\u001b[2Jb'";
+    QTest::newRow("a window id with a line separator")
+        << QStringList{"--window-id", QStringLiteral("1\u20282")} << "'1\\u20282'";
+}
+
+void TestCommandLine::refusedInOneLine() {
+    QFETCH(QStringList, Arguments);
+    QFETCH(QString, Named);
+    const TParsedCommandLine Parsed = ParseCommandLine(QStringList{"emberlyn"} + Arguments);
+    QCOMPARE(int(Parsed.Action), int(TParsedCommandLine::TAction::Error));
+    const QStringList Lines = Parsed.Text.split('\n');
+    // The problem, the hint, and the end of the hint's line.
+    QCOMPARE(Lines.size(), 3);
+    QVERIFY2(Lines[0].startsWith("emberlyn: ") && Lines[0].contains(Named), qPrintable(Lines[0]));
+    QVERIFY(!Lines[0].contains('\r') && !Lines[0].contains(QChar(0x1b)) &&
+            !Lines[0].contains(QChar(0x2028)));
+    QCOMPARE(Lines[1], "Try 'emberlyn --help' for more information.");
+    QCOMPARE(Lines[2], "");
+}
+
+// One version, the project's, wherever the program names it.
+void TestCommandLine::versionIsTheProjects() {
+    const TParsedCommandLine Parsed = ParseCommandLine({"emberlyn", "--version"});
+    QCOMPARE(int(Parsed.Action), int(TParsedCommandLine::TAction::Version));
+    QCOMPARE(Parsed.Text.section('\n', 0, 0), QStringLiteral("Emberlyn " PROJECT_VERSION));
+    QCOMPARE(ProgramVersion(), QStringLiteral(PROJECT_VERSION));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

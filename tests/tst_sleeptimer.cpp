@@ -88,6 +88,8 @@ private slots:
     void fireOutThenQuitOrSuspend_data();
     void fireOutThenQuitOrSuspend();
     void addFifteenMinutesMovesTheDeadline();
+    void backgroundSuspendsOnlyWhenAsked_data();
+    void backgroundSuspendsOnlyWhenAsked();
     void deadlinePassedInSuspend_data();
     void deadlinePassedInSuspend();
     void timerActionSavedAsItsOwnKey_data();
@@ -180,6 +182,54 @@ void TestSleepTimer::addFifteenMinutesMovesTheDeadline() {
     QVERIFY(Form->MenuSleepAdd15->isEnabled());
     QVERIFY(QTest::qWaitFor([&] { return Form->Flame->BurningDown(); }, 10000));
     QVERIFY(!Form->MenuSleepAdd15->isEnabled());
+}
+
+void TestSleepTimer::backgroundSuspendsOnlyWhenAsked_data() {
+    QTest::addColumn<QStringList>("Arguments");
+    QTest::addColumn<QByteArray>("Stored"); // the saved menu choice's line, or none
+    QTest::addColumn<QByteArray>("Calls");
+    QTest::newRow("background, suspend") << QStringList{"--background", "--timer-action", "suspend"}
+                                         << QByteArray() << QByteArray("suspend False\n");
+    QTest::newRow("background, quit") << QStringList{"--background", "--timer-action", "quit"}
+                                      << QByteArray("MenuSleepSuspend_Checked=1\n") << QByteArray();
+    // The menu's choice is the window's; a screensaver never suspends.
+    QTest::newRow("background, the menu's suspend")
+        << QStringList{"--background"} << QByteArray("MenuSleepSuspend_Checked=1\n")
+        << QByteArray();
+    QTest::newRow("screensaver, the menu's suspend")
+        << QStringList{"--root"} << QByteArray("MenuSleepSuspend_Checked=1\n") << QByteArray();
+}
+
+// The X11 background runs as a screensaver on the root window does; its
+// night ends as its command line says, once the fire is out.
+void TestSleepTimer::backgroundSuspendsOnlyWhenAsked() {
+    QFETCH(QStringList, Arguments);
+    QFETCH(QByteArray, Stored);
+    QFETCH(QByteArray, Calls);
+    QTemporaryDir Home;
+    qputenv("HOME", Home.path().toLocal8Bit());
+    QFile File(Home.filePath(".tst_sleeptimer"));
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    File.write("[TApplication.FormSettings]\n" + Stored);
+    File.close();
+    StartLogind({});
+    TParsedCommandLine Parsed =
+        ParseCommandLine(QStringList{"emberlyn", "--timer", "15"} + Arguments);
+    QVERIFY2(Parsed.Action == TParsedCommandLine::TAction::Run, qPrintable(Parsed.Text));
+    // As the program starts the background on X11.
+    if (Parsed.Options.Background)
+        Parsed.Options.Root = true;
+    TMovedClocks Clocks;
+    TShownForm Form(false, Parsed.Options);
+    Clocks.Install(*Form);
+    Clocks.Pass(15 * 60);
+    QVERIFY(QTest::qWaitFor([&] { return Form->Flame->BurningDown(); }, 10000));
+    Clocks.Pass(30);
+    QVERIFY(QTest::qWaitFor([&] { return Form->BurntOut; }, 20000));
+    if (Calls.isEmpty())
+        QCOMPARE(LogindCalls(), Calls);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(LogindCalls(), Calls, 10000);
 }
 
 void TestSleepTimer::deadlinePassedInSuspend_data() {

@@ -98,6 +98,7 @@ void TFormSettings::ApplyDisplayAwake() {
     // The portal names X windows only; a Wayland surface is held by the
     // compositor's own inhibitor.
     const bool X11 = QGuiApplication::platformName() == QLatin1String("xcb");
-    DisplayInhibitor->SetHeld(Held, Held && X11 ? static_cast<std::uint64_t>(winId()) : 0);
     IdleInhibitor->SetHeld(Held, windowHandle());
+    DisplayInhibitor->SetHeld(Held, Held && X11 ? static_cast<std::uint64_t>(winId()) : 0,
+                              IdleInhibitor->Held());
 }

@@ -117,6 +117,7 @@ public:
     void AddSleepMinutes(double Minutes);
     // Once the fire is out: asks the system to suspend, then quits.
     void SuspendAndQuit();
+    void Quit();
     // --timer-action takes the menu's place for this run; what is saved
     // stays the user's own choice unless they pick another in the menu.
     void ApplyTimerActionOption();

@@ -8,6 +8,8 @@
 
 #include <GL/gl.h>
 #include <QImage>
+#include <cstdio>
+#include <utility>
 
 #ifndef GL_BGRA
 #define GL_BGRA 0x80E1
@@ -36,7 +38,13 @@ QString GLText(GLenum Name) {
 TOpenGLControl::TPresentation PresentationFor(TCommandLine::TRenderer Renderer) {
     switch (Renderer) {
     case TCommandLine::TRenderer::GL:
-        return TOpenGLControl::TPresentation::OpenGL;
+        if (TOpenGLControl::Driver().Usable)
+            return TOpenGLControl::TPresentation::OpenGL;
+        // Asked for by name, it would show a black window; said once.
+        if (static bool Said = false; !std::exchange(Said, true))
+            std::fputs("emberlyn: --renderer gl: no usable OpenGL here; the CPU draws the fire\n",
+                       stderr);
+        return TOpenGLControl::TPresentation::Raster;
     case TCommandLine::TRenderer::Software:
         return TOpenGLControl::TPresentation::Raster;
     case TCommandLine::TRenderer::Auto:

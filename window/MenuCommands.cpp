@@ -41,7 +41,7 @@ void TFormSettings::MenuClick(QObject* Sender) {
         OpenWebPage(ContactPageUrl());
     else if (Sender == MenuAbout) {
         const QString Text = GetGLInfo();
-        AboutBox->ShowAbout("Emberlyn", "1.0", Text);
+        AboutBox->ShowAbout("Emberlyn", ProgramVersion(), Text);
     }
 }
 

@@ -192,14 +192,26 @@ void TFormSettings::BurnDownTick() {
         BurnDownTimer->stop();
         BurntOut = true;
         UpdateDisplayAwake();
-        // A screensaver's window was never shown and has nothing to save.
-        if (LaunchOptions.ScreenSaver())
-            QCoreApplication::exit(0);
-        else if (MenuSleepSuspend->isChecked() && !WokeAfterDeadline)
+        // A screensaver never suspends the computer, and a saved choice
+        // of the menu is not the background's: only its command line is.
+        const bool Suspend =
+            LaunchOptions.ScreenSaver()
+                ? LaunchOptions.Background &&
+                      LaunchOptions.TimerAction == TCommandLine::TTimerAction::Suspend
+                : MenuSleepSuspend->isChecked();
+        if (Suspend && !WokeAfterDeadline)
             SuspendAndQuit();
         else
-            close();
+            Quit();
     }
+}
+
+void TFormSettings::Quit() {
+    // A screensaver's window was never shown and has nothing to save.
+    if (LaunchOptions.ScreenSaver())
+        QCoreApplication::exit(0);
+    else
+        close();
 }
 
 void TFormSettings::SuspendAndQuit() {
@@ -208,6 +220,6 @@ void TFormSettings::SuspendAndQuit() {
         if (!Error.isEmpty())
             std::fprintf(stderr, "emberlyn: could not suspend the computer: %s\n",
                          Error.toLocal8Bit().constData());
-        close();
+        Quit();
     });
 }

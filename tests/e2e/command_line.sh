@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The command line as a user meets it: --help and --version answer without any display, in lines
 # that fit a terminal; each refused input gives one line naming it as typed and a hint, exit code
-# 2, no window, no settings written; every value of a repeated option counts.
+# 2, no window, no settings written; every value of a repeated option counts. An option that
+# would be left undone with the others given is refused so too.
 source "$(dirname "$0")/lib.sh"
 SETTINGS=$HOME/.emberlyn
 printf '[TApplication.FormSettings]\nMenuYellow_Checked=1\n' >"$SETTINGS"
@@ -140,6 +141,13 @@ done <<'TABLE'
 --background --output|output
 --background --root|--background
 --background --window-id 0x10|--background
+--root --full-screen|--full-screen
+--window-id 0x10 --full-screen|--full-screen
+--background --full-screen|--full-screen
+--sound|--sound
+--full-screen --sound|--sound
+-root --timer 5 --timer-action suspend|--timer-action suspend
+--window-id 0x10 --timer-action=suspend|--timer-action suspend
 TABLE
 
 # A refused input made no window: none was created between the two marks.

@@ -73,6 +73,18 @@ line=$(grep -v '^\[ *[0-9]*\.[0-9]*\] ' "$WORK/out.log")
 echo "unknown output: $line"
 [ "$(echo "$line" | wc -l)" = 1 ] && [[ $line == *"NOSUCH-7"* ]] && [[ $line == *"HEADLESS-1"* ]] ||
   fail "unknown output: $line"
+# A name with a line break in it is shown escaped, on the same one line.
+start_background --output $'NO\nSUCH'
+finish 2
+line=$(grep -v '^\[ *[0-9]*\.[0-9]*\] ' "$WORK/out.log")
+echo "unknown output with a line break: $line"
+[ "$(echo "$line" | wc -l)" = 1 ] && [[ $line == *"'NO\\nSUCH'"* ]] || fail "line break: $line"
+# The background here is drawn by the CPU: OpenGL asked for is refused in one line.
+start_background --renderer gl
+finish 2
+line=$(grep -v '^\[ *[0-9]*\.[0-9]*\] ' "$WORK/out.log")
+echo "OpenGL asked for: $line"
+[ "$(echo "$line" | wc -l)" = 1 ] && [[ $line == *"--renderer gl"* ]] || fail "gl: $line"
 
 settings=$USER_HOME/.emberlyn
 # The default red first, then yellow as saved, with what the window would keep beside it.

@@ -3,7 +3,8 @@
 # from its first frame on, silent when the settings say muted (its mixer stopped), and opens no
 # audio device at all without --sound. SIGTERM ends it with exit 0, the device closed cleanly and
 # the settings file untouched. The sound is captured by OpenAL Soft's wave output and the bed's
-# gain fitted against the loop, sample by sample, blind to the crackles.
+# gain fitted against the loop, sample by sample, blind to the crackles. A sleep timer with
+# --timer-action suspend asks logind to suspend the computer once the fade is over.
 source "$(dirname "$0")/session.sh"
 HEARING=${EMBERLYN_HEARING:?the capture reader fire_hearing}
 RATE=44100
@@ -28,6 +29,7 @@ start_background() {
     "$RATE" "$CAPTURES/$name.wav" >"$CONF"
   chmod 644 "$CONF"
   as_user_exec env ALSOFT_CONF="$CONF" WAYLAND_DEBUG=client XDG_SESSION_TYPE=wayland \
+    ${SYSTEM_BUS:+"DBUS_SYSTEM_BUS_ADDRESS=$SYSTEM_BUS"} \
     "$PROGRAM" --background "$@" >"$WORK/out.log" 2>&1 &
   PID=$!
   wait_for 'kill -0 $PID 2>/dev/null || fail "the program ended"; [ "$(frames)" -ge 1 ]'
@@ -104,10 +106,25 @@ echo "--sound, muted: peak $PEAK"
 # The sleep timer fades the sound out with the fire, over half a minute, and then the program
 # ends by itself. It ends only once the fade is over, so the capture's last quarter second,
 # mixed then (a mixer that fell behind catches up at the gains of the moment), is all but silent
-# beside the sound at full volume.
-start_background faded 'TrackBarSoundVolume_Position=100\nMenuMute_Checked=0\n' --sound --timer 0.01
+# beside the sound at full volume. Asked to, it suspends the computer first: logind stands in on
+# a private bus standing in for the system bus, and logs the calls it gets.
+SYSTEM_BUS=unix:path=$USER_HOME/system_bus
+LOGIND_LOG=$USER_HOME/logind.log
+(as_user_exec dbus-daemon --session --nofork --nopidfile --address="$SYSTEM_BUS") &
+BUS=$!
+wait_for "[ -S '$USER_HOME/system_bus' ]"
+(as_user_exec env DBUS_SESSION_BUS_ADDRESS="$SYSTEM_BUS" python3 \
+  "$(reachable "$(dirname "$0")/../logind_standin.py")" "$LOGIND_LOG") &
+LOGIND=$!
+trap 'kill "$LOGIND" "$BUS" 2>/dev/null; session_end' EXIT
+wait_for "grep -q ready '$LOGIND_LOG' 2>/dev/null"
+start_background faded 'TrackBarSoundVolume_Position=100\nMenuMute_Checked=0\n' --sound --timer 0.01 \
+  --timer-action suspend
 wait_for '! kill -0 $PID 2>/dev/null' 120
 finish 0
+calls=$(grep -v '^ready$' "$LOGIND_LOG" || true)
+echo "--timer-action suspend: logind heard '$calls'"
+[ "$calls" = "suspend False" ] || fail "logind was asked: '$calls'"
 cmp -s "$SETTINGS" "$WORK/settings.before" || fail "the settings file changed"
 read -r WHOLE TAIL < <(python3 - "$CAPTURES/faded.wav" <<'PY'
 import struct, sys

@@ -3,6 +3,8 @@
 # fire is full screen and in sight: not in the window, not on a hidden workspace, and never
 # through more than one inhibitor at a time. Sway's tree shows whether a view keeps the session
 # awake (inhibit_idle); the program's requests, as WAYLAND_DEBUG logs them, show what it holds.
+# With the compositor holding the display, a session bus that is not there (none in this
+# session) is no failure to tell of.
 # On a hidden workspace the protocol has the compositor ignore an inhibitor (its surface is not
 # visible), so there only sway's word counts.
 source "$(dirname "$0")/session.sh"
@@ -56,3 +58,5 @@ wait_for '! is_full'
 stays 0
 keys -M ctrl q -m ctrl
 finish 0
+told=$(grep -v '^\[ *[0-9]*\.[0-9]*\] ' "$WORK/out.log" | grep 'emberlyn:' || true)
+[ -z "$told" ] || fail "told while the compositor held the display: $told"
