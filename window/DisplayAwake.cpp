@@ -3,10 +3,13 @@
 
 #include "DisplayInhibitor.h"
 #include "IdleInhibitor.h"
+#include "OpenGLControl.h"
+#include "ServerSaverHold.h"
 #include "WindowCover.h"
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
@@ -37,6 +40,12 @@ protected:
                     FWindow->installEventFilter(this);
                 FForm->WindowCover->Watch(FWindow ? FWindow->winId() : 0);
             }
+            // On Wayland the fire's own surface learns first that it is out
+            // of sight: its frames stop coming back.
+            if (Watched == FForm && FForm->OpenGLControl && FForm->OpenGLControl != FView) {
+                FView = FForm->OpenGLControl;
+                FView->installEventFilter(this);
+            }
             Update();
             break;
         case QEvent::Hide:
@@ -60,6 +69,7 @@ private:
 
     TFormSettings* FForm;
     QWindow* FWindow = nullptr;
+    QPointer<QWindow> FView;
 };
 
 } // namespace
@@ -68,6 +78,7 @@ void TFormSettings::InitDisplayAwake() {
     DisplayInhibitor = new TDisplayInhibitor(QStringLiteral("Emberlyn"),
                                              QStringLiteral("Showing a fire full screen"), this);
     IdleInhibitor = new TIdleInhibitor(this);
+    ServerSaverHold = new TServerSaverHold(this);
     DisplayAwakeTimer = new QTimer(this);
     DisplayAwakeTimer->setSingleShot(true);
     DisplayAwakeTimer->setInterval(SettleMs);
@@ -80,7 +91,8 @@ void TFormSettings::InitDisplayAwake() {
 bool TFormSettings::DisplayAwakeWanted() const {
     const QWindow* Window = windowHandle();
     return isVisible() && !isMinimized() && isFullScreen() && Window && Window->isExposed() &&
-           !WindowCover->Covered() && !LaunchOptions.ScreenSaver() && !BurntOut;
+           (!OpenGLControl || OpenGLControl->isExposed()) && !WindowCover->Covered() &&
+           !LaunchOptions.ScreenSaver() && !BurntOut;
 }
 
 void TFormSettings::UpdateDisplayAwake() {
@@ -99,6 +111,7 @@ void TFormSettings::ApplyDisplayAwake() {
     // compositor's own inhibitor.
     const bool X11 = QGuiApplication::platformName() == QLatin1String("xcb");
     IdleInhibitor->SetHeld(Held, windowHandle());
+    ServerSaverHold->SetHeld(Held && X11);
     DisplayInhibitor->SetHeld(Held, Held && X11 ? static_cast<std::uint64_t>(winId()) : 0,
                               IdleInhibitor->Held());
 }

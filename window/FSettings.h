@@ -155,6 +155,7 @@ public:
     bool BurntOut = false;
     class TDisplayInhibitor* DisplayInhibitor = nullptr;
     class TIdleInhibitor* IdleInhibitor = nullptr;
+    class TServerSaverHold* ServerSaverHold = nullptr;
     class QTimer* DisplayAwakeTimer = nullptr;
     class TWindowCover* WindowCover = nullptr;
     // No frames while the view cannot be seen, fewer while power is short.

@@ -156,6 +156,27 @@ check_log
 keys ctrl+q
 finish 0
 
+# A plain X session, no service on the bus: a full-screen fire keeps the X server's own saver
+# off, as a video player does, and lets it come again once it leaves full screen. The saver
+# comes after a second of no input; the fire must keep it away for three.
+saver() { /usr/bin/python3 "$(dirname "$0")/../x_saver.py" "$@"; }
+idle_for() { [ "$(saver | cut -d' ' -f2)" -ge "$1" ]; }
+no_service
+run --full-screen
+wait_for is_full
+# The hold is decided: the session bus's part of it fails, and says so.
+wait_for '[ "$(complaints)" = 1 ]'
+saver timeout 1
+wait_for 'idle_for 3000'
+[ "$(saver | cut -d' ' -f1)" != on ] || fail "the X server's saver came over a full-screen fire"
+keys Escape
+wait_for '! is_full'
+wait_for '[ "$(saver | cut -d" " -f1)" = on ]'
+saver timeout 0
+saver reset
+keys ctrl+q
+finish 0
+
 # Only the desktop portal there: its idle inhibition, named after the window.
 service --portal
 run --full-screen

@@ -6,20 +6,16 @@
 # With the compositor holding the display, a session bus that is not there (none in this
 # session) is no failure to tell of.
 # On a hidden workspace the protocol has the compositor ignore an inhibitor (its surface is not
-# visible), so there only sway's word counts.
+# visible); the program lets it go all the same, as it lets the session bus's hold go.
 source "$(dirname "$0")/session.sh"
 session_start
 
 # Waits until the program holds HELD inhibitors and sway agrees, and checks that it never
-# held two. With "shown", only sway's view of it.
+# held two.
 held() {
   local want=$1 tree
   [ "$want" = 1 ] && tree=true || tree=false
-  if [ "${2:-}" = shown ]; then
-    wait_for "[ \"\$(view .inhibit_idle)\" = $tree ]"
-  else
-    wait_for "[ \"\$(inhibitors | cut -d' ' -f1)\" = $want ] && [ \"\$(view .inhibit_idle)\" = $tree ]"
-  fi
+  wait_for "[ \"\$(inhibitors | cut -d' ' -f1)\" = $want ] && [ \"\$(view .inhibit_idle)\" = $tree ]"
   local most
   read -r _ most < <(inhibitors)
   [ "$most" -le 1 ] || fail "$most inhibitors held at once"
@@ -40,8 +36,8 @@ stays 1
 # Out of sight on another workspace, and back.
 sway workspace 2
 wait_for '[ "$(view .visible)" = false ]'
-held 0 shown
-stays 0 shown
+held 0
+stays 0
 sway workspace 1
 wait_for '[ "$(view .visible)" = true ]'
 held 1
