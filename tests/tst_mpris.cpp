@@ -279,36 +279,52 @@ void TestMpris::menuAndPanelChangesAreSent() {
 void TestMpris::volumeFromTheBus_data() {
     QTest::addColumn<double>("Asked");
     QTest::addColumn<int>("Position");
-    QTest::newRow("a quarter") << 0.25 << 25;
-    QTest::newRow("between steps") << 0.507 << 51;
-    QTest::newRow("full") << 1.0 << 100;
-    QTest::newRow("above full") << 1.7 << 100;
-    // The slider's least.
-    QTest::newRow("silence") << 0.0 << 1;
-    QTest::newRow("below silence") << -3.0 << 1;
+    QTest::addColumn<bool>("Muted");
+    QTest::newRow("a quarter") << 0.25 << 25 << false;
+    QTest::newRow("between steps") << 0.507 << 51 << false;
+    QTest::newRow("full") << 1.0 << 100 << false;
+    QTest::newRow("above full") << 1.7 << 100 << false;
+    QTest::newRow("the slider's least") << 0.01 << 1 << false;
+    // Nothing at all is Mute: paused, read back as nothing, the slider left for Play.
+    QTest::newRow("silence") << 0.0 << 60 << true;
+    QTest::newRow("below silence") << -3.0 << 60 << true;
 }
 
 void TestMpris::volumeFromTheBus() {
     QFETCH(double, Asked);
     QFETCH(int, Position);
+    QFETCH(bool, Muted);
     TShownForm Form;
     Open(Form);
     Form->TrackBarSoundVolume->setValue(60);
     Settle();
     FLog.Changes.clear();
     QCOMPARE(Set("Volume", Asked).type(), QDBusMessage::ReplyMessage);
+    const double Heard = Muted ? 0.0 : Position / 100.0;
     QCOMPARE(Form->TrackBarSoundVolume->value(), Position);
-    QCOMPARE(Get(Player, "Volume"), QVariant(Position / 100.0));
-    QCOMPARE(SourceGain(*Form), float(Position / 100.0));
-    QTRY_COMPARE(FLog.Last(Player + ".Volume"), QVariant(Position / 100.0));
+    QCOMPARE(Form->MenuMute->isChecked(), Muted);
+    QCOMPARE(Get(Player, "Volume"), QVariant(Heard));
+    QCOMPARE(SourceGain(*Form), float(Heard));
+    QCOMPARE(Get(Player, "PlaybackStatus"), QVariant(Muted ? "Paused" : "Playing"));
+    QTRY_COMPARE(FLog.Last(Player + ".Volume"), QVariant(Heard));
     Settle();
     QCOMPARE(FLog.Count(Player + ".Volume"), 1);
+    if (Muted) {
+        // Play brings back the slider's volume.
+        QCOMPARE(Method(Player, "Play").type(), QDBusMessage::ReplyMessage);
+        QTRY_COMPARE(Get(Player, "Volume"), QVariant(Position / 100.0));
+        QTRY_COMPARE(SourceGain(*Form), float(Position / 100.0));
+        QCOMPARE(Method(Player, "Pause").type(), QDBusMessage::ReplyMessage);
+    }
     // Saved as the panel saves it.
     Form->close();
     QFile File(FHome->filePath("." + QCoreApplication::applicationName()));
     QVERIFY(File.open(QIODevice::ReadOnly));
-    QVERIFY(
-        File.readAll().contains("TrackBarSoundVolume_Position=" + QByteArray::number(Position)));
+    const QByteArray Text = File.readAll();
+    QVERIFY2(Text.contains("TrackBarSoundVolume_Position=" + QByteArray::number(Position)),
+             Text.constData());
+    QVERIFY2(Text.contains(QByteArray("MenuMute_Checked=") + (Muted ? "1" : "0")),
+             Text.constData());
 }
 
 void TestMpris::inactiveWindowIsPausedUntilPlayRaisesIt() {

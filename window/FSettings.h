@@ -171,6 +171,9 @@ public:
     void RegisterMediaControls();
     void UpdateMediaControls();
     class TMediaPlayer* MediaPlayer = nullptr;
+    // The bus asked for a volume of nothing, which is muting: it reads back
+    // as nothing until the sound is heard again.
+    bool VolumeToNothing = false;
     // Whether the fire's sound was last given a gain above silence.
     bool SoundHeard = false;
 

@@ -48,6 +48,16 @@ void TFormSettings::InitMediaControls() {
             MediaPlayer->OnRaise();
     };
     MediaPlayer->OnVolume = [this](double Volume) {
+        // The slider's least is still heard: nothing at all is Mute, the
+        // slider left where it was for Play to come back to.
+        if (Volume <= 0.0) {
+            MenuMute->setChecked(true);
+            VolumeToNothing = true;
+            ApplyVolume();
+            UpdateMediaControls();
+            return;
+        }
+        VolumeToNothing = false;
         {
             // The slider's own handler would make an inactive window heard.
             const QSignalBlocker Blocker(TrackBarSoundVolume);
@@ -83,7 +93,10 @@ void TFormSettings::RegisterMediaControls() {
 void TFormSettings::UpdateMediaControls() {
     if (!MediaPlayer)
         return;
-    MediaPlayer->SetVolume(static_cast<double>(TrackBarSoundVolume->value()) / 100.0);
+    if (!MenuMute->isChecked())
+        VolumeToNothing = false;
+    MediaPlayer->SetVolume(
+        VolumeToNothing ? 0.0 : static_cast<double>(TrackBarSoundVolume->value()) / 100.0);
     // What is heard: muted, or silent behind the active window, is paused.
     MediaPlayer->SetStatus(!Sound.SoundSource ? TMediaPlayer::TStatus::Stopped
                            : SoundHeard       ? TMediaPlayer::TStatus::Playing
