@@ -64,7 +64,18 @@ void SuspendTheComputer(int Argc, char** Argv) {
 // The fire as the desktop's background: on Wayland a client of its own,
 // without Qt; on X11 in the root window, as a screensaver draws there.
 int RunAsBackground(int Argc, char** Argv, TCommandLine Options) {
-    if (WaylandSession()) {
+    // QT_QPA_PLATFORM has the last word here too: xcb draws into the X
+    // server's root window even in a Wayland session.
+    bool Wayland = WaylandSession();
+    if (const char* Chosen = std::getenv("QT_QPA_PLATFORM"); Chosen && *Chosen) {
+        const std::string NoDisplay = ChoosePlatform();
+        if (!NoDisplay.empty()) {
+            std::fprintf(stderr, "%s\n", NoDisplay.c_str());
+            return 1;
+        }
+        Wayland = WaylandChosen();
+    }
+    if (Wayland) {
         if (Options.Renderer == TCommandLine::TRenderer::GL) {
             std::fputs("emberlyn: --renderer gl: the Wayland background is drawn by the CPU\n",
                        stderr);

@@ -54,6 +54,8 @@ native() { # ENV... [-- ARGS...]
 native WAYLAND_DISPLAY=wayland-0
 native WAYLAND_DISPLAY="$RUNTIME/wayland-0" XDG_SESSION_TYPE=wayland
 native XDG_SESSION_TYPE=wayland
+# A list in QT_QPA_PLATFORM is tried in turn, as Qt does: the X display missing, Wayland next.
+native DISPLAY= WAYLAND_DISPLAY=wayland-0 "QT_QPA_PLATFORM=xcb;wayland"
 # Full screen on a compositor without idle inhibition (weston has none): it burns and quits as
 # anywhere else.
 native WAYLAND_DISPLAY=wayland-0 -- --full-screen
@@ -75,8 +77,19 @@ on_x WAYLAND_DISPLAY=no-such-display
 on_x XDG_SESSION_TYPE=wayland XDG_RUNTIME_DIR="$WORK/empty"
 # Not a Wayland session at all.
 on_x XDG_SESSION_TYPE=x11
-# The user's choice wins over the session.
+# The user's choice wins over the session, and the next of a list when the first is missing.
 on_x WAYLAND_DISPLAY=wayland-0 QT_QPA_PLATFORM=xcb
+on_x WAYLAND_DISPLAY=no-such-display "QT_QPA_PLATFORM=wayland;xcb"
+
+# The background too keeps to the user's choice: the X server's root window, no Wayland.
+WAYLAND_DISPLAY=wayland-0 XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=xcb WAYLAND_DEBUG=client \
+  "$PROGRAM" --background >"$WORK/out.log" 2>&1 &
+PID=$!
+wait_for 'fire_drawn root || ! kill -0 $PID 2>/dev/null'
+kill -0 "$PID" 2>/dev/null || { cat "$WORK/out.log" >&2; fail "the background ended"; }
+! grep -q 'wl_display' "$WORK/out.log" || fail "the background spoke Wayland with QT_QPA_PLATFORM=xcb"
+kill -TERM "$PID"
+finish 0
 
 # Neither display: one line naming both, exit 1.
 for setup in "WAYLAND_DISPLAY=no-such-display" "XDG_SESSION_TYPE=wayland XDG_RUNTIME_DIR=$WORK/empty"; do
