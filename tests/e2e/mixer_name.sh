@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# In a real PulseAudio server's mixer the fire's sound is Emberlyn with its icon and the role of
-# music, whatever the executable is called; a name the user gives through PULSE_PROP wins, and
+# In a real PulseAudio server's mixer the fire's sound is Emberlyn with its icon, and the program
+# has the role of music, whatever the executable is called; a name the user gives through PULSE_PROP wins, and
 # the fire adds what the user left out.
 source "$(dirname "$0")/lib.sh"
 command -v pulseaudio >/dev/null && command -v pactl >/dev/null || fail "pulseaudio is missing"
@@ -36,7 +36,10 @@ check() { # PULSE_PROP name icon
   name=$(property sink-input application.name)
   icon=$(property sink-input application.icon_name)
   role=$(property client media.role)
-  echo "PULSE_PROP '$1': name $name, icon $icon, role $role"
+  # The stream's own role, as a rule that corks music for a call would read it: OpenAL Soft 1.19
+  # blanks it, so it is shown here and never promised.
+  echo "PULSE_PROP '$1': name $name, icon $icon, role $role; the stream's role" \
+    "$(property sink-input media.role)"
   [ "$name" = "\"$2\"" ] || fail "the mixer names the sound $name, not $2"
   [ "$icon" = "\"$3\"" ] || fail "the mixer shows the icon $icon, not $3"
   [ "$role" = '"music"' ] || fail "the role is $role, not music"
