@@ -90,13 +90,14 @@ xpath() { xmllint --xpath "$1" "$config" 2>/dev/null; }
 [ "$(xpath 'string(/screensaver/@_label)')" = Emberlyn ] || fail "screensaver label"
 [ "$(xpath 'string(/screensaver/command/@arg)')" = --root ] || fail "no --root command"
 [ -n "$(xpath 'normalize-space(/screensaver/_description)')" ] || fail "no description"
-# Each control's argument is one the program takes: the real program, with no display to reach,
-# gets past the command line to say so (a refused argument ends it before, with code 2).
+# Each control's argument is one the program takes as the saver gives it, after --root: the real
+# program, with no display to reach, gets past the command line to say so (a refused argument
+# ends it before, with code 2).
 args=$(xpath '//@arg | //@arg-set' | sed -E 's/^ *arg(-set)?="([^"]*)"$/\2/' | sed 's/%/30/')
 [ "$(echo "$args" | grep -c .)" -ge 3 ] || fail "too few settings: $args"
 while read -r arg; do
   # shellcheck disable=SC2086 # an argument and its value
   code=0
-  out=$(DISPLAY= QT_QPA_PLATFORM= "$ROOT/usr/bin/emberlyn" $arg 2>&1) || code=$?
+  out=$(DISPLAY= QT_QPA_PLATFORM= "$ROOT/usr/bin/emberlyn" --root $arg 2>&1) || code=$?
   [ "$code" = 1 ] && grep -q display <<<"$out" || fail "the program refuses '$arg' ($code): $out"
 done <<<"$args"
