@@ -59,6 +59,14 @@ int LitPixels(WId Window) {
     return Lit;
 }
 
+// Settings as an earlier run left them, in a home of the test's own.
+bool StoreSettings(const QTemporaryDir& Home, const QByteArray& Lines) {
+    qputenv("HOME", Home.path().toLocal8Bit());
+    QFile File(Home.filePath(".tst_sleeptimer"));
+    return File.open(QIODevice::WriteOnly) &&
+           File.write("[TApplication.FormSettings]\n" + Lines) > 0;
+}
+
 } // namespace
 
 class TestSleepTimer : public QObject {
@@ -207,11 +215,7 @@ void TestSleepTimer::backgroundSuspendsOnlyWhenAsked() {
     QFETCH(QByteArray, Stored);
     QFETCH(QByteArray, Calls);
     QTemporaryDir Home;
-    qputenv("HOME", Home.path().toLocal8Bit());
-    QFile File(Home.filePath(".tst_sleeptimer"));
-    QVERIFY(File.open(QIODevice::WriteOnly));
-    File.write("[TApplication.FormSettings]\n" + Stored);
-    File.close();
+    QVERIFY(StoreSettings(Home, Stored));
     StartLogind({});
     TParsedCommandLine Parsed =
         ParseCommandLine(QStringList{"emberlyn", "--timer", "15"} + Arguments);
@@ -303,11 +307,7 @@ void TestSleepTimer::timerActionSavedAsItsOwnKey() {
     QFETCH(bool, Suspend);
     QFETCH(QByteArray, Saved);
     QTemporaryDir Home;
-    qputenv("HOME", Home.path().toLocal8Bit());
-    QFile File(Home.filePath(".tst_sleeptimer"));
-    QVERIFY(File.open(QIODevice::WriteOnly));
-    File.write("[TApplication.FormSettings]\nMenuYellow_Checked=1\n" + Stored);
-    File.close();
+    QVERIFY(StoreSettings(Home, "MenuYellow_Checked=1\n" + Stored));
     QStringList Arguments{"emberlyn"};
     if (!Option.isEmpty())
         Arguments << "--timer-action" << Option;
@@ -321,6 +321,7 @@ void TestSleepTimer::timerActionSavedAsItsOwnKey() {
         QCOMPARE(Form->MenuSleepQuit->isChecked(), !Suspend);
         Form->MenuQuit->trigger();
     }
+    QFile File(Home.filePath(".tst_sleeptimer"));
     QVERIFY(File.open(QIODevice::ReadOnly));
     const QByteArray Text = File.readAll();
     QVERIFY2(Text.contains("MenuYellow_Checked=1\n"), Text.constData());
