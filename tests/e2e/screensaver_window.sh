@@ -11,10 +11,21 @@ trap '[ -n "$PID" ] && kill -9 "$PID" 2>/dev/null; [ -n "$HOST_PID" ] && kill "$
 
 # A window of another client, managed by the window manager like any: xlogo's.
 host() {
-  xlogo -title "saver host" -geometry "$1+60+60" >/dev/null 2>&1 &
+  xlogo -title "saver host" -geometry "$1+60+60" >"$WORK/xlogo.log" 2>&1 &
   HOST_PID=$!
   HOST=
-  wait_for 'HOST=$(xdotool search --onlyvisible --name "^saver host$" 2>/dev/null | head -n1); [ -n "$HOST" ]'
+  local end=$((SECONDS + 60))
+  until HOST=$(xdotool search --onlyvisible --name "^saver host$" 2>/dev/null | head -n1) &&
+    [ -n "$HOST" ]; do
+    # Why it never showed, should it not: xlogo's own word, and the window if it is there.
+    if ! kill -0 "$HOST_PID" 2>/dev/null || [ $SECONDS -ge $end ]; then
+      cat "$WORK/xlogo.log" >&2
+      xwininfo -root -tree | grep -i 'saver host' >&2 || echo "no window named saver host" >&2
+      kill -0 "$HOST_PID" 2>/dev/null && echo "xlogo still running" >&2
+      fail "no host window"
+    fi
+    sleep 0.1
+  done
   OWN=$(own "$HOST")
 }
 
