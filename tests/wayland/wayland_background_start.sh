@@ -13,6 +13,9 @@ session_start
 SETTINGS=$USER_HOME/.emberlyn
 
 start_background() {
+  # Emptied before the program starts: the job's own redirection comes in its own time, and
+  # the last run's log would tell of frames this one has not drawn.
+  : >"$WORK/out.log"
   as_user_exec env WAYLAND_DEBUG=client XDG_SESSION_TYPE=wayland "$PROGRAM" --background \
     >"$WORK/out.log" 2>&1 &
   PID=$!
