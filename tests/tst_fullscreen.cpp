@@ -70,6 +70,17 @@ void WindowManagerFullScreen(QWidget& Window, bool Full) {
     xcb_flush(C);
 }
 
+// The Flame menu, open and holding the keys; null if it would not open.
+QMenu* OpenFlameMenu(TFormSettings& Form) {
+    auto* Menu = Form.findChild<QMenu*>("MenuFlame");
+    if (!Menu)
+        return nullptr;
+    Menu->popup(Form.mapToGlobal(QPoint(40, 40)));
+    return QTest::qWaitFor([&] { return QApplication::activePopupWidget() == Menu; }, 5000)
+               ? Menu
+               : nullptr;
+}
+
 bool WaitState(TFormSettings& Form, bool Full) {
     return QTest::qWaitFor(
         [&] {
@@ -450,10 +461,8 @@ void TestFullScreen::keyPressedInAMenuLeavesFullScreenAlone() {
         Form->SetFullScreen(true);
         QVERIFY(WaitState(*Form, true));
     }
-    auto* Menu = Form->findChild<QMenu*>("MenuFlame");
+    QMenu* Menu = OpenFlameMenu(*Form);
     QVERIFY(Menu);
-    Menu->popup(Form->mapToGlobal(QPoint(40, 40)));
-    QTRY_COMPARE(QApplication::activePopupWidget(), Menu);
     QTest::keyPress(Form->windowHandle(), Qt::Key(Key));
     if (Key == Qt::Key_Escape)
         QTRY_VERIFY(!Menu->isVisible());
@@ -472,10 +481,8 @@ void TestFullScreen::keyPressedInAMenuLeavesFullScreenAlone() {
 void TestFullScreen::pressOnTheFireClosesAMenu() {
     TShownForm Form;
     QVERIFY(QTest::qWaitForWindowActive(Form.Form.get()));
-    auto* Menu = Form->findChild<QMenu*>("MenuFlame");
+    QMenu* Menu = OpenFlameMenu(*Form);
     QVERIFY(Menu);
-    Menu->popup(Form->mapToGlobal(QPoint(40, 40)));
-    QTRY_COMPARE(QApplication::activePopupWidget(), Menu);
     // Delivered to the view's own window, as Wayland delivers it.
     QTest::mousePress(Form->OpenGLControl, Qt::LeftButton, {}, QPoint(200, 200));
     QTest::mouseRelease(Form->OpenGLControl, Qt::LeftButton, {}, QPoint(200, 200));

@@ -199,6 +199,7 @@ public:
     void HidePanels();
     void SetFullScreen(bool Value);
     void FollowWindowState();
+    void ShowFullScreenLook(bool Full);
     void UpdateCursor(bool FromFrame, float Seconds);
 
     TIniPropStorage* IniPropStorage = nullptr;

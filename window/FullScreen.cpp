@@ -15,12 +15,10 @@ void TFormSettings::SetFullScreen(bool Value) {
     if (Value == FullScreen)
         return;
     FullScreen = Value;
+    ShowFullScreenLook(Value);
     if (Value) {
-        HidePanels();
         setWindowState(Qt::WindowFullScreen);
-        SetWindowColor(Qt::black);
     } else {
-        SetWindowColor(QColor());
         // Through maximized, so the window manager gives back the normal
         // geometry whatever the state before full screen was.
         setWindowState(Qt::WindowMaximized);
@@ -37,12 +35,15 @@ void TFormSettings::FollowWindowState() {
     if (Full == FullScreen)
         return;
     FullScreen = Full;
-    if (Full) {
+    ShowFullScreenLook(Full);
+}
+
+void TFormSettings::ShowFullScreenLook(bool Full) {
+    // Nothing but the fire on black; back in the window the panels stay
+    // hidden.
+    if (Full)
         HidePanels();
-        SetWindowColor(Qt::black);
-    } else {
-        SetWindowColor(QColor());
-    }
+    SetWindowColor(Full ? QColor(Qt::black) : QColor());
 }
 
 void TFormSettings::SetWindowColor(const QColor& Color) {
