@@ -1,4 +1,5 @@
 // The About box.
+#include "FullScreen.h"
 #include "GuiFixture.h"
 #include "UrlCatcher.h"
 #include "WebPages.h"
@@ -257,10 +258,10 @@ void TestAbout::closingKeyLeavesFullScreenAlone() {
     Form->MenuAbout->trigger();
     QVERIFY(!AboutBox->isVisible());
     QTest::keyRelease(Form->windowHandle(), Qt::Key(Key));
-    QCOMPARE(Form->FullScreen, Full);
+    QCOMPARE(Form->FullScreenMode->Active(), Full);
     // The next key pressed and released in the window acts again.
     QTest::keyClick(Form->windowHandle(), Qt::Key_F11);
-    QCOMPARE(Form->FullScreen, !Full);
+    QCOMPARE(Form->FullScreenMode->Active(), !Full);
 }
 
 QTEST_MAIN(TestAbout)

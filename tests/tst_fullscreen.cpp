@@ -1,4 +1,6 @@
 // Full screen under a real window manager, and the cursor that hides itself.
+#include "CursorHide.h"
+#include "FullScreen.h"
 #include "GuiFixture.h"
 #include "ScreenCursor.h"
 
@@ -142,17 +144,17 @@ void TestFullScreen::inputsToggleBothWays() {
         else {
             const QKeySequence Key(Input);
             // Pressed and released: only the release counts.
-            const bool Before = Form->FullScreen;
+            const bool Before = Form->FullScreenMode->Active();
             QTest::keyPress(Form->windowHandle(), Key[0].key(), Key[0].keyboardModifiers());
-            QCOMPARE(Form->FullScreen, Before);
+            QCOMPARE(Form->FullScreenMode->Active(), Before);
             QTest::keyRelease(Form->windowHandle(), Key[0].key(), Key[0].keyboardModifiers());
         }
     };
     Toggle();
-    QVERIFY(Form->FullScreen);
+    QVERIFY(Form->FullScreenMode->Active());
     QVERIFY(WaitState(*Form, true));
     Toggle();
-    QVERIFY(!Form->FullScreen);
+    QVERIFY(!Form->FullScreenMode->Active());
     QVERIFY(WaitState(*Form, false));
     // The window manager answers each state change in turn: wait for its last.
     QVERIFY(QTest::qWaitFor(
@@ -167,12 +169,12 @@ void TestFullScreen::keysActWhateverHasTheFocus() {
     Form->TrackBarBurningRate->setFocus();
     QVERIFY(QTest::qWaitFor([&] { return Form->TrackBarBurningRate->hasFocus(); }, 2000));
     QVERIFY(HoldKey("F11"));
-    QVERIFY(QTest::qWaitFor([&] { return Form->FullScreen; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return Form->FullScreenMode->Active(); }, 5000));
     // The panel went with full screen, and its slider no longer takes keys.
     QVERIFY(!Form->GroupBoxBurningRate->isVisible());
     QVERIFY(!Form->TrackBarBurningRate->hasFocus());
     QVERIFY(HoldKey("Escape"));
-    QVERIFY(QTest::qWaitFor([&] { return !Form->FullScreen; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !Form->FullScreenMode->Active(); }, 5000));
     QVERIFY(WaitState(*Form, false));
     QVERIFY(HoldKey("F10"));
     QVERIFY(HoldKey("Right"));
@@ -180,7 +182,7 @@ void TestFullScreen::keysActWhateverHasTheFocus() {
     QVERIFY(HoldKey("Left"));
     // F11 still works with the focus nowhere in particular.
     QVERIFY(HoldKey("F11"));
-    QVERIFY(QTest::qWaitFor([&] { return Form->FullScreen; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return Form->FullScreenMode->Active(); }, 5000));
     QVERIFY(!Form->GroupBoxBurningRate->isVisible());
     QCOMPARE(Form->TrackBarBurningRate->value(), 5);
     QCOMPARE(Form->Flame->StepsPerSecond(), 110);
@@ -201,7 +203,7 @@ void TestFullScreen::arrowKeysMoveTheFocusedSlider() {
     QVERIFY(QTest::qWaitFor([&] { return Form->TrackBarBurningRate->value() == 4; }, 5000));
     QCOMPARE(Form->Flame->StepsPerSecond(), 98);
     QVERIFY(Form->GroupBoxBurningRate->isVisible());
-    QVERIFY(!Form->FullScreen);
+    QVERIFY(!Form->FullScreenMode->Active());
 }
 
 void TestFullScreen::comesBackWhereTheUserPutIt() {
@@ -258,7 +260,7 @@ void TestFullScreen::realPointerShowsTheHiddenCursor() {
                                            int PY) {
         Previous(Sender, Shift, PX, PY);
         if (++Moves == 1)
-            ShownByMove = !ScreenCursorHidden() && Form->CursorDelay == 5.0f;
+            ShownByMove = !ScreenCursorHidden() && Form->FullScreenMode->CursorDelay() == 5.0f;
     };
     QVERIFY(Xdo({"mousemove_relative", "--sync", "7", "5"}));
     QVERIFY(QTest::qWaitFor([&] { return Moves > 0; }, 10000));
@@ -306,18 +308,18 @@ void TestFullScreen::menuItemHidesPanelsKeysDoNot() {
     // Entering hides the panels, whatever the input.
     Form->MenuWidth->trigger();
     QTest::keyClick(Form->windowHandle(), Qt::Key_F11);
-    QVERIFY(Form->FullScreen);
+    QVERIFY(Form->FullScreenMode->Active());
     QVERIFY(!Form->GroupBoxFlameWidth->isVisible());
     // A panel opened in full screen stays when a key leaves...
     Form->MenuWidth->trigger();
     QTest::keyClick(Form->windowHandle(), Qt::Key_F11);
-    QVERIFY(!Form->FullScreen);
+    QVERIFY(!Form->FullScreenMode->Active());
     QVERIFY(Form->GroupBoxFlameWidth->isVisible());
     // ...and goes when the menu item leaves.
     Form->MenuFullScreen->trigger();
     Form->MenuWidth->trigger();
     Form->MenuFullScreen->trigger();
-    QVERIFY(!Form->FullScreen);
+    QVERIFY(!Form->FullScreenMode->Active());
     QVERIFY(!Form->GroupBoxFlameWidth->isVisible());
 }
 
@@ -366,6 +368,18 @@ void TestFullScreen::updateCursor_data() {
         << true << true << true << 0.0f << true << 0.0f;
 }
 
+// A cursor whose countdown stands at Delay, reached as frames reach it:
+// started by a full-screen frame, then run down.
+static TCursorHide CursorAt(float Delay) {
+    TCursorHide Cursor;
+    SetScreenCursorHidden(false);
+    if (Delay != 0.0f) {
+        Cursor.UpdateCursor(true, true, 0.0f);
+        Cursor.UpdateCursor(true, true, TCursorHide::CursorTimeout - Delay);
+    }
+    return Cursor;
+}
+
 void TestFullScreen::updateCursor() {
     QFETCH(bool, Full);
     QFETCH(bool, FromFrame);
@@ -373,23 +387,23 @@ void TestFullScreen::updateCursor() {
     QFETCH(float, Delay);
     QFETCH(bool, HiddenAfter);
     QFETCH(float, DelayAfter);
-    TShownForm Form(false);
-    // The flag alone: the window itself need not go full screen for this.
-    Form->FullScreen = Full;
-    Form->CursorDelay = Delay;
+    TCursorHide Cursor = CursorAt(Delay);
+    QCOMPARE(Cursor.CursorDelay(), Delay);
     SetScreenCursorHidden(Hidden);
-    Form->UpdateCursor(FromFrame, FromFrame ? 0.25f : 0.0f);
+    Cursor.UpdateCursor(Full, FromFrame, FromFrame ? 0.25f : 0.0f);
     QCOMPARE(ScreenCursorHidden(), HiddenAfter);
-    QCOMPARE(Form->CursorDelay, DelayAfter);
+    QCOMPARE(Cursor.CursorDelay(), DelayAfter);
     QCOMPARE(QGuiApplication::overrideCursor() != nullptr, HiddenAfter);
 }
 
 void TestFullScreen::cursorHidesAfterFiveSecondsOfFrames() {
     TShownForm Form(false);
-    Form->FullScreen = true;
+    // The window need not be shown for this: its state is what counts.
+    Form->SetFullScreen(true);
+    QVERIFY(Form->FullScreenMode->Active());
     float Shown = 0; // frame time the cursor has been visible
     auto Frame = [&](float Seconds) {
-        Form->UpdateCursor(true, Seconds);
+        Form->FullScreenMode->UpdateCursor(true, Seconds);
         Shown += Seconds;
     };
     Frame(0.02f);
@@ -403,11 +417,12 @@ void TestFullScreen::cursorHidesAfterFiveSecondsOfFrames() {
     // The next movement brings it back and starts again.
     Form->FormMouseMove(Form->OpenGLControl, {}, 2, 2);
     QVERIFY(!ScreenCursorHidden());
-    QCOMPARE(Form->CursorDelay, 5.0f);
+    QCOMPARE(Form->FullScreenMode->CursorDelay(), 5.0f);
     // Leaving full screen shows a hidden cursor at the next frame.
     SetScreenCursorHidden(true);
-    Form->FullScreen = false;
-    Form->UpdateCursor(true, 0.02f);
+    Form->SetFullScreen(false);
+    QVERIFY(!Form->FullScreenMode->Active());
+    Form->FullScreenMode->UpdateCursor(true, 0.02f);
     QVERIFY(!ScreenCursorHidden());
 }
 
@@ -436,7 +451,7 @@ void TestFullScreen::doubleClickTogglesWithPrimaryButtonOnly() {
     QTest::mouseDClick(Form->OpenGLControl, Button, {}, QPoint(100, 100));
     Form->OpenGLControl->removeEventFilter(&DoubleClicks);
     QCOMPARE(DoubleClicks.Count, 1);
-    QCOMPARE(Form->FullScreen, Toggles);
+    QCOMPARE(Form->FullScreenMode->Active(), Toggles);
     QVERIFY(WaitState(*Form, Toggles));
 }
 
@@ -468,12 +483,12 @@ void TestFullScreen::keyPressedInAMenuLeavesFullScreenAlone() {
         QTRY_VERIFY(!Menu->isVisible());
     Menu->close();
     QTest::keyRelease(Form->windowHandle(), Qt::Key(Key));
-    QCOMPARE(Form->FullScreen, Full);
+    QCOMPARE(Form->FullScreenMode->Active(), Full);
     QCOMPARE(Form->isFullScreen(), Full);
     // Without a menu the same key toggles.
     QTest::keyPress(Form->windowHandle(), Qt::Key(Key));
     QTest::keyRelease(Form->windowHandle(), Qt::Key(Key));
-    QCOMPARE(Form->FullScreen, !Full);
+    QCOMPARE(Form->FullScreenMode->Active(), !Full);
 }
 
 // The fire is a window of its own: a press on it closes an open menu, as a press on any other
@@ -488,7 +503,7 @@ void TestFullScreen::pressOnTheFireClosesAMenu() {
     QTest::mouseRelease(Form->OpenGLControl, Qt::LeftButton, {}, QPoint(200, 200));
     QTRY_VERIFY(!Menu->isVisible());
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
-    QVERIFY(!Form->FullScreen);
+    QVERIFY(!Form->FullScreenMode->Active());
 }
 
 // Full screen changed by the window manager on its own: the window follows it as if the user had
@@ -508,23 +523,23 @@ void TestFullScreen::followsTheWindowManagersFullScreen() {
 
     WindowManagerFullScreen(*Form, true);
     QVERIFY(WaitState(*Form, true));
-    QVERIFY(Form->FullScreen);
+    QVERIFY(Form->FullScreenMode->Active());
     QCOMPARE(Behind(), QColor(Qt::black));
     QVERIFY(!Form->GroupBoxFlameWidth->isVisible());
     F11();
     QVERIFY(WaitState(*Form, false));
-    QVERIFY(!Form->FullScreen);
+    QVERIFY(!Form->FullScreenMode->Active());
 
     F11();
     QVERIFY(WaitState(*Form, true));
     WindowManagerFullScreen(*Form, false);
     QVERIFY(WaitState(*Form, false));
-    QVERIFY(!Form->FullScreen);
+    QVERIFY(!Form->FullScreenMode->Active());
     QCOMPARE(Behind(), Normal);
     QVERIFY(!Form->GroupBoxFlameWidth->isVisible());
     F11();
     QVERIFY(WaitState(*Form, true));
-    QVERIFY(Form->FullScreen);
+    QVERIFY(Form->FullScreenMode->Active());
 }
 
 QTEST_MAIN(TestFullScreen)

@@ -1,4 +1,5 @@
 // Menu commands, the adjustment panels and their sliders.
+#include "FullScreen.h"
 #include "GuiFixture.h"
 #include "UrlCatcher.h"
 #include "WebPages.h"
@@ -104,7 +105,7 @@ void TestMenu::commands() {
         QCOMPARE(AboutBox->windowTitle(), QString("About Emberlyn"));
         QCOMPARE(AboutBox->LabelComments->text(), Form->GetGLInfo());
     } else if (Item == "MenuFullScreen") {
-        QVERIFY(Form->FullScreen);
+        QVERIFY(Form->FullScreenMode->Active());
         Form->SetFullScreen(false);
     } else if (Item == "MenuQuit") {
         QVERIFY(!Form->isVisible());

@@ -198,9 +198,10 @@ public:
     void SetColor(std::int32_t Index);
     void HidePanels();
     void SetFullScreen(bool Value);
-    void FollowWindowState();
     void ShowFullScreenLook(bool Full);
-    void UpdateCursor(bool FromFrame, float Seconds);
+    // Full screen, followed as the window manager reports it, and the
+    // cursor that hides itself in it.
+    class TFullScreen* FullScreenMode = nullptr;
 
     TIniPropStorage* IniPropStorage = nullptr;
     // What the command line asked of this run.
@@ -212,8 +213,6 @@ public:
     std::int32_t PixelsWidth = 0;
     std::int32_t PixelsHeight = 0;
     TOpenGLControl* OpenGLControl = nullptr;
-    bool FullScreen = false;
-    float CursorDelay = 0.0f;
     std::unique_ptr<TFlame2D> Flame;
     TSound Sound;
     bool SoundStarted = false;

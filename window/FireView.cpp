@@ -4,6 +4,7 @@
 
 #include "FireImage.h"
 #include "FlameClasses.h"
+#include "FullScreen.h"
 #include "OpenGLControl.h"
 
 #include <GL/gl.h>
@@ -155,7 +156,7 @@ void TFormSettings::GLResize(QObject*) {
 void TFormSettings::AdvanceFrame(float Seconds) {
     Flame->Advance(Seconds);
     UpdateTexture();
-    UpdateCursor(FullScreen, Seconds);
+    FullScreenMode->UpdateCursor(FullScreenMode->Active(), Seconds);
 }
 
 void TFormSettings::UpdateTexture() {

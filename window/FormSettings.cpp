@@ -4,6 +4,7 @@
 #include "DisplayLoss.h"
 #include "FireSound.h"
 #include "FlameClasses.h"
+#include "FullScreen.h"
 #include "IdleHook.h"
 #include "IniPropStorage.h"
 #include "KeyCodes.h"
@@ -36,6 +37,8 @@ TFormSettings::TFormSettings(const TCommandLine& Options, QWidget* Parent)
     SoundImageSize = FireSoundSize;
     setupUi(this);
     IniPropStorage = new TIniPropStorage(this);
+    FullScreenMode = new TFullScreen(this);
+    connect(FullScreenMode, &TFullScreen::Changed, this, &TFormSettings::ShowFullScreenLook);
     // The window's size is the size of its client area, below the menu.
     resize(800, 633 + MainMenu->sizeHint().height());
     if (const QScreen* Primary = QGuiApplication::primaryScreen())
@@ -88,7 +91,6 @@ void TFormSettings::FormCreate(QObject*) {
     Flame = std::make_unique<TFlame2D>();
     Flame->SetUseAlpha(true);
     SoundStarted = false;
-    CursorDelay = 0.0f;
     CreateGLControl(this);
     // A screensaver opens the audio device only when its turn to play comes.
     if (!LaunchOptions.ScreenSaver()) {
@@ -158,8 +160,8 @@ void TFormSettings::closeEvent(QCloseEvent* Event) {
 
 void TFormSettings::changeEvent(QEvent* Event) {
     QMainWindow::changeEvent(Event);
-    if (Event->type() == QEvent::WindowStateChange)
-        FollowWindowState();
+    if (Event->type() == QEvent::WindowStateChange && FullScreenMode)
+        FullScreenMode->FollowWindowState();
     if (Event->type() == QEvent::ActivationChange) {
         if (isActiveWindow())
             FormActivate(this);

@@ -1,13 +1,17 @@
-// Menu commands and the adjustment panels.
+// Menu commands, keys and the adjustment panels.
 #include "FSettings.h"
 
 #include "FAbout.h"
 #include "FlameClasses.h"
+#include "FullScreen.h"
 #include "WebPages.h"
 
 #include <QActionGroup>
 
 namespace {
+
+constexpr std::uint16_t KeyEscape = 27;
+constexpr std::uint16_t KeyF11 = 122;
 
 // The colour items are the menu's only radio items: checkable actions of one
 // exclusive group.
@@ -20,7 +24,7 @@ bool IsRadioItem(const QAction* Item) {
 void TFormSettings::MenuClick(QObject* Sender) {
     HidePanels();
     if (Sender == MenuFullScreen)
-        SetFullScreen(!FullScreen);
+        FullScreenMode->Toggle();
     else if (Sender == MenuQuit)
         close();
     else if (Sender == MenuWidth)
@@ -67,4 +71,37 @@ void TFormSettings::TrackBarFlameDecayChange(QObject*) {
 
 void TFormSettings::TrackBarBurningRateChange(QObject*) {
     Flame->SetBurningRate(TrackBarBurningRate->value());
+}
+
+void TFormSettings::SetFullScreen(bool Value) {
+    FullScreenMode->Set(Value);
+}
+
+void TFormSettings::ShowFullScreenLook(bool Full) {
+    // Nothing but the fire on black; back in the window the panels stay
+    // hidden.
+    if (Full)
+        HidePanels();
+    SetWindowColor(Full ? QColor(Qt::black) : QColor());
+}
+
+void TFormSettings::SetWindowColor(const QColor& Color) {
+    // An invalid colour is the default one: the palette is inherited again.
+    QPalette Palette;
+    if (Color.isValid())
+        Palette.setColor(QPalette::Window, Color);
+    ClientArea->setPalette(Palette);
+}
+
+void TFormSettings::OnFullScreenClick(QObject*) {
+    FullScreenMode->Toggle();
+}
+
+void TFormSettings::FormKeyUp(QObject*, std::uint16_t& Key, Qt::KeyboardModifiers) {
+    if (Key == KeyF11 || Key == KeyEscape)
+        FullScreenMode->Toggle();
+}
+
+void TFormSettings::FormMouseMove(QObject*, Qt::KeyboardModifiers, int, int) {
+    FullScreenMode->UpdateCursor(false, 0.0f);
 }
