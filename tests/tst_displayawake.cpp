@@ -1,5 +1,5 @@
 // What the window asks to keep the display awake for, whatever the bus.
-#include "DisplayInhibitor.h"
+#include "DisplayHold.h"
 #include "GuiFixture.h"
 
 #include <QTimer>
@@ -37,14 +37,14 @@ void TestDisplayAwake::heldOnlyFullScreenOutsideScreensaverMode() {
     const auto Settled = [&] {
         QCoreApplication::sendPostedEvents();
         return Form.windowHandle() && Form.windowHandle()->isExposed() &&
-               !Form.DisplayAwakeTimer->isActive();
+               !Form.DisplayHold->Settling();
     };
     if (Held)
-        QTRY_VERIFY(Form.DisplayInhibitor->Wanted());
+        QTRY_VERIFY(Form.DisplayHold->Held());
     QTRY_VERIFY(Settled());
-    QCOMPARE(Form.DisplayInhibitor->Wanted(), Held);
+    QCOMPARE(Form.DisplayHold->Held(), Held);
     Form.hide();
-    QTRY_VERIFY(!Form.DisplayInhibitor->Wanted());
+    QTRY_VERIFY(!Form.DisplayHold->Held());
     TShownForm::KeepDriversLoaded();
     FormSettings = nullptr;
 }

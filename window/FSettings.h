@@ -126,12 +126,8 @@ public:
     bool SavedTimerSuspend = false;
     void BurnDownTick();
     void UpdateSleepTimerCaption();
-    void InitDisplayAwake();
-    // Held only while the fire can be seen: full screen, exposed, not
-    // minimized; taken up once the window's state has settled.
+    // Asks the display hold to look again.
     void UpdateDisplayAwake();
-    bool DisplayAwakeWanted() const;
-    void ApplyDisplayAwake();
     // The boot-time clock the timer and the burn-down keep to, and the
     // awake clock that tells a suspend from it.
     TClock Clock = BootTimeNs;
@@ -153,17 +149,10 @@ public:
     // Multiplied into the sound's gain: 1 but while the burn-down fades it to 0.
     float FadeGain = 1.0f;
     bool BurntOut = false;
-    class TDisplayInhibitor* DisplayInhibitor = nullptr;
-    class TIdleInhibitor* IdleInhibitor = nullptr;
-    class TServerSaverHold* ServerSaverHold = nullptr;
-    class QTimer* DisplayAwakeTimer = nullptr;
-    class TWindowCover* WindowCover = nullptr;
+    // The display kept awake while the fire is seen full screen.
+    class TDisplayHold* DisplayHold = nullptr;
     // No frames while the view cannot be seen, fewer while power is short.
-    void InitFrameSaving();
-    void UpdateFrameSaving();
-    class TWindowCover* ViewCover = nullptr;
-    class TScreenBlank* ScreenBlank = nullptr;
-    class TPowerSaving* PowerSaving = nullptr;
+    class TFrameSaving* FrameSaving = nullptr;
 
     // Media controls on the session bus; none in screensaver mode.
     void InitMediaControls();

@@ -1,9 +1,11 @@
 // Start-up and life of the main window.
 #include "FSettings.h"
 
+#include "DisplayHold.h"
 #include "DisplayLoss.h"
 #include "FireSound.h"
 #include "FlameClasses.h"
+#include "FrameSaving.h"
 #include "FullScreen.h"
 #include "IdleHook.h"
 #include "IniPropStorage.h"
@@ -98,8 +100,9 @@ void TFormSettings::FormCreate(QObject*) {
         LoadSound(Sound);
     }
     InitSleepTimer();
-    InitDisplayAwake();
-    InitFrameSaving();
+    DisplayHold = new TDisplayHold(this, OpenGLControl,
+                                   [this] { return !LaunchOptions.ScreenSaver() && !BurntOut; });
+    FrameSaving = new TFrameSaving(OpenGLControl, LaunchOptions.ScreenSaver(), this);
     InitMediaControls();
     TIdleHook::Instance().AddHandler(
         this, [this](QObject* Sender, bool& Done) { AppIdle(Sender, Done); }, true);
@@ -133,6 +136,10 @@ void TFormSettings::AppIdle(QObject*, bool& Done) {
     Done = false;
     if (OpenGLControl)
         OpenGLControl->Invalidate();
+}
+
+void TFormSettings::UpdateDisplayAwake() {
+    DisplayHold->Update();
 }
 
 void TFormSettings::SetColor(std::int32_t Index) {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class TOpenGLControl;
+class TPowerSaving;
+class TScreenBlank;
+class TWindowCover;
+
+// No frames nobody sees, and fewer while power is short; the sound goes on.
+class TFrameSaving : public QObject {
+public:
+    // A screensaver draws on the blank screen itself; only a dark monitor
+    // stops it.
+    TFrameSaving(TOpenGLControl* View, bool ScreenSaver, QObject* Parent);
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void Update();
+
+    // Destroyed before the window goes.
+    QPointer<TOpenGLControl> FView;
+    // The view's own X window: covered by other windows, it shows nothing
+    // even where the window around it does.
+    TWindowCover* FCover;
+    TScreenBlank* FBlank;
+    TPowerSaving* FPower;
+};
