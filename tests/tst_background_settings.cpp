@@ -3,6 +3,7 @@
 // both flames must burn alike, both sounds at one volume. What is no
 // settings file at all leaves both at the defaults. Real files in a
 // temporary home directory.
+#include "FireImage.h"
 #include "FireSettings.h"
 #include "GuiFixture.h"
 #include "IniPropStorage.h"

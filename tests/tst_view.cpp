@@ -1,5 +1,6 @@
 // The fire view, read back from the X server and checked against the flame
 // and its palette, drawn by OpenGL and by the CPU alike.
+#include "FireView.h"
 #include "GuiFixture.h"
 #include "ViewCheck.h"
 
@@ -94,24 +95,24 @@ void TestView::firstFrameAdvancesByZeroAndCreatesTheTexture() {
         }
         Paint(Sender);
     };
-    QVERIFY(!Form->Pixels);
+    QVERIFY(!Form->FireView->Pixels());
     Form->show();
     QVERIFY(QTest::qWaitFor([&] { return FirstFrameTime >= 0; }, 10000));
     QCOMPARE(FirstFrameTime, 0);
     QVERIFY2(Cold, "the first frame must not burn");
     QVERIFY(!SoundStartedBeforeSwapEnded);
     QVERIFY(Form->SoundStarted);
-    QVERIFY(Form->Pixels);
-    QCOMPARE(Form->PixelsWidth, 256);
-    QCOMPARE(Form->PixelsHeight, 256);
+    QVERIFY(Form->FireView->Pixels());
+    QCOMPARE(Form->FireView->PixelsWidth(), 256);
+    QCOMPARE(Form->FireView->PixelsHeight(), 256);
 
-    const auto* Buffer = Form->Pixels.get();
-    const std::uint32_t Texture = Form->TextureId;
+    const auto* Buffer = Form->FireView->Pixels();
+    const std::uint32_t Texture = Form->FireView->TextureId();
     // The CPU has no use for a texture.
     QCOMPARE(Texture != 0, Renderer == TRenderer::GL);
     QVERIFY(WaitFrames(*Form, 20));
-    QCOMPARE(Form->Pixels.get(), Buffer);
-    QCOMPARE(Form->TextureId, Texture);
+    QCOMPARE(Form->FireView->Pixels(), Buffer);
+    QCOMPARE(Form->FireView->TextureId(), Texture);
 }
 
 void TestView::pictureMatchesFlameAndPalette_data() {
@@ -303,7 +304,7 @@ void TestView::pictureFollowsTheWindowShape() {
     QFETCH(TRenderer, Renderer);
     QFETCH(QSize, ClientSize);
     TShownForm Form(true, Drawn(Renderer));
-    const auto* Buffer = Form->Pixels.get();
+    const auto* Buffer = Form->FireView->Pixels();
     Form->resize(ClientSize.width(), ClientSize.height() + Form->MainMenu->height());
     QVERIFY(QTest::qWaitFor([&] { return Form->ClientArea->size() == ClientSize; }, 5000));
     QVERIFY(WaitFrames(*Form, 10));
@@ -312,8 +313,8 @@ void TestView::pictureFollowsTheWindowShape() {
     // The view is the client area less its one-pixel border.
     QCOMPARE(Picture.size(), ClientSize - QSize(2, 2));
     QVERIFY(WorstDifference(Picture, *Form->Flame) <= Tolerance);
-    QCOMPARE(Form->Pixels.get(), Buffer);
-    QCOMPARE(Form->PixelsWidth, 256);
+    QCOMPARE(Form->FireView->Pixels(), Buffer);
+    QCOMPARE(Form->FireView->PixelsWidth(), 256);
 }
 
 void TestView::hiddenRowsDoNotShow_data() {
@@ -335,12 +336,12 @@ void TestView::hiddenRowsDoNotShow() {
     };
     Paint(0, 0);
     const QImage Plain = GrabView(*Form);
-    Form->OpenGLControl->OnPaint = [&](QObject* S) { Form->GLPaint(S); };
+    Form->OpenGLControl->OnPaint = [&](QObject* S) { Form->FireView->GLPaint(S); };
     Paint(TFlame2D::MaxHeat, 0);
     const QImage HotTop = GrabView(*Form);
     QCOMPARE(HotTop, Plain);
 
-    Form->OpenGLControl->OnPaint = [&](QObject* S) { Form->GLPaint(S); };
+    Form->OpenGLControl->OnPaint = [&](QObject* S) { Form->FireView->GLPaint(S); };
     Paint(0, TFlame2D::MaxHeat);
     const QImage HotRow0 = GrabView(*Form);
     // Row 0 wraps into the bottom edge only, within half a texel.

@@ -8,8 +8,6 @@
 #include "BootClock.h"
 #include "CommandLine.h"
 #include "DevicePause.h"
-#include "FireImage.h"
-#include "FireScaler.h"
 #include "ui_FormSettings.h"
 
 class QAction;
@@ -67,18 +65,10 @@ public:
     // The fire view.
     void CreateGLControl(QWidget* Parent);
     void DestroyGLControl();
-    void GLPaint(QObject* Sender);
-    void GLResize(QObject* Sender);
-    void AdvanceFrame(float Seconds);
-    void UpdateTexture();
-    void AllocTexture(std::int32_t Width, std::int32_t Height);
-    std::uint32_t CreateTexture(std::int32_t Width, std::int32_t Height, const void* Pixels);
-    void UploadTexture(std::uint32_t Texture, std::int32_t Width, std::int32_t Height,
-                       const void* Pixels);
-    void DrawFire();
-    void SetBlending(bool Enabled);
-    void FreePixels();
+    // The driver that draws the fire, as the About box shows it.
     QString GetGLInfo();
+    // Paints the view, advancing the flame by each frame's time.
+    class TFireView* FireView = nullptr;
 
     // The built-in sound image; these use none of the window's state.
     static bool LoadWaveFromMemory(const void* Buffer, std::int32_t Size, WaveFormat& Format,
@@ -166,14 +156,7 @@ public:
     // Whether the fire's sound was last given a gain above silence.
     bool SoundHeard = false;
 
-    // Presenting the picture without OpenGL.
-    // The part of the texture the quad shows, from its bottom up.
-    static constexpr float TopT = FireTopT;
-    void RasterPaint(QObject* Sender);
     void StartSoundAfterFirstFrame();
-    TFireScaler Scaler{256, 256, TopT};
-    // The About box's driver lines, asked once.
-    QString GLInfo;
 
     // Screensaver mode.
     // Draws the fire into the window the saver handed over, without ever
@@ -197,10 +180,6 @@ public:
     const TCommandLine LaunchOptions;
 
     // Private in spirit; open so the tests can watch the window's state.
-    std::uint32_t TextureId = 0;
-    std::unique_ptr<std::uint32_t[]> Pixels;
-    std::int32_t PixelsWidth = 0;
-    std::int32_t PixelsHeight = 0;
     TOpenGLControl* OpenGLControl = nullptr;
     std::unique_ptr<TFlame2D> Flame;
     TSound Sound;

@@ -1,16 +1,10 @@
-// The fire view: one texture, refreshed and drawn as one quad per frame, or
-// the same picture scaled by the CPU where OpenGL runs on the CPU anyway.
-#include "FSettings.h"
+#include "FireView.h"
 
-#include "FireImage.h"
 #include "FlameClasses.h"
-#include "FullScreen.h"
 #include "OpenGLControl.h"
 
 #include <GL/gl.h>
 #include <QImage>
-#include <cstdio>
-#include <utility>
 
 #ifndef GL_BGRA
 #define GL_BGRA 0x80E1
@@ -26,32 +20,14 @@ struct TCorner {
 // The top 30 % of the field never shows; t stops at TopT.
 constexpr TCorner Quad[4] = {
     {0.0f, 0.0f, -1.0f, -1.0f, -1.0f},
-    {0.0f, TFormSettings::TopT, -1.0f, 1.0f, -1.0f},
-    {1.0f, TFormSettings::TopT, 1.0f, 1.0f, -1.0f},
+    {0.0f, TFireView::TopT, -1.0f, 1.0f, -1.0f},
+    {1.0f, TFireView::TopT, 1.0f, 1.0f, -1.0f},
     {1.0f, 0.0f, 1.0f, -1.0f, -1.0f},
 };
 
 QString GLText(GLenum Name) {
     const auto* Text = reinterpret_cast<const char*>(glGetString(Name));
     return Text ? QString::fromUtf8(Text) : QString();
-}
-
-TOpenGLControl::TPresentation PresentationFor(TCommandLine::TRenderer Renderer) {
-    switch (Renderer) {
-    case TCommandLine::TRenderer::GL:
-        if (TOpenGLControl::Driver().Usable)
-            return TOpenGLControl::TPresentation::OpenGL;
-        // Asked for by name, it would show a black window; said once.
-        if (static bool Said = false; !std::exchange(Said, true))
-            std::fputs("emberlyn: --renderer gl: no usable OpenGL here; the CPU draws the fire\n",
-                       stderr);
-        return TOpenGLControl::TPresentation::Raster;
-    case TCommandLine::TRenderer::Software:
-        return TOpenGLControl::TPresentation::Raster;
-    case TCommandLine::TRenderer::Auto:
-        break;
-    }
-    return TOpenGLControl::TPresentation::Auto;
 }
 
 // The texture's rows that the CPU path samples, converted alone: the rest
@@ -64,41 +40,13 @@ void ConvertFlameRows(const TFlame2D& Flame, std::uint32_t* Image, std::int32_t 
 
 } // namespace
 
-void TFormSettings::CreateGLControl(QWidget* Parent) {
-    if (OpenGLControl)
-        DestroyGLControl();
-    OpenGLControl = new TOpenGLControl(Parent, PresentationFor(LaunchOptions.Renderer));
-    QWidget* View = OpenGLControl->Container();
-    View->setObjectName("OpenGLControl");
-    // Fills whatever the bottom panels leave of the client area.
-    ClientLayout->insertWidget(0, View, 1);
-    QPalette Black = View->palette();
-    Black.setColor(QPalette::Window, Qt::black);
-    View->setPalette(Black);
-    View->setAutoFillBackground(true);
-    OpenGLControl->OnPaint = [this](QObject* Sender) { GLPaint(Sender); };
-    OpenGLControl->OnResize = [this](QObject* Sender) { GLResize(Sender); };
-    OpenGLControl->OnMouseMove = [this](QObject* Sender, Qt::KeyboardModifiers Shift, int X,
-                                        int Y) { FormMouseMove(Sender, Shift, X, Y); };
-    OpenGLControl->AutoResizeViewport = true;
-    OpenGLControl->MaxFps = LaunchOptions.MaxFps.value_or(0);
-    OpenGLControl->SetDoubleBuffered(true);
-    OpenGLControl->OnDblClick = [this](QObject* Sender) { OnFullScreenClick(Sender); };
-}
+TFireView::TFireView(TOpenGLControl& Control, TFlame2D& Flame, QObject* Parent)
+    : QObject(Parent), FControl(Control), FFlame(Flame) {}
 
-void TFormSettings::DestroyGLControl() {
-    TOpenGLControl* Control = OpenGLControl;
-    OpenGLControl = nullptr;
-    // Placed in a screensaver's window, the control no longer belongs to
-    // its container, so it goes by itself.
-    QWidget* Container = Control->Container();
-    Control->Settle();
-    delete Control;
-    delete Container;
-}
+TFireView::~TFireView() = default;
 
-void TFormSettings::GLPaint(QObject* Sender) {
-    if (OpenGLControl->Presentation() == TOpenGLControl::TPresentation::Raster) {
+void TFireView::GLPaint(QObject* Sender) {
+    if (FControl.Presentation() == TOpenGLControl::TPresentation::Raster) {
         RasterPaint(Sender);
         return;
     }
@@ -107,79 +55,70 @@ void TFormSettings::GLPaint(QObject* Sender) {
     glEnable(GL_DEPTH_TEST);
     glCullFace(GL_FRONT);
     glEnable(GL_CULL_FACE);
-    AdvanceFrame(static_cast<float>(OpenGLControl->FrameTimeMs()) / 1000.0f);
+    AdvanceFrame(static_cast<float>(FControl.FrameTimeMs()) / 1000.0f);
     DrawFire();
-    OpenGLControl->SwapBuffers();
-    StartSoundAfterFirstFrame();
+    FControl.SwapBuffers();
+    emit Presented();
 }
 
-void TFormSettings::RasterPaint(QObject*) {
+void TFireView::RasterPaint(QObject*) {
     // Nothing to paint into: the frame is skipped as a failed context skips it.
-    const QSize Size = OpenGLControl->RasterSize();
+    const QSize Size = FControl.RasterSize();
     if (!Size.isValid())
         return;
     // Before the frame's conversion, which takes from it the rows to convert.
-    Scaler.Resize(Size.width(), Size.height());
-    AdvanceFrame(static_cast<float>(OpenGLControl->FrameTimeMs()) / 1000.0f);
-    const TFireScaler::TArea Changed = Scaler.Changed(Pixels.get());
+    FScaler.Resize(Size.width(), Size.height());
+    AdvanceFrame(static_cast<float>(FControl.FrameTimeMs()) / 1000.0f);
+    const TFireScaler::TArea Changed = FScaler.Changed(FPixels.get());
     QRect Area(QPoint(Changed.Left, Changed.Top), QPoint(Changed.Right - 1, Changed.Bottom - 1));
-    QImage* Image = OpenGLControl->RasterImage(Area);
+    QImage* Image = FControl.RasterImage(Area);
     if (!Image)
         return;
     if (Image->size() != Size) {
         // Not the size planned for: all of it is drawn, at its own size.
-        Scaler.Resize(Image->width(), Image->height());
-        ConvertFlameRows(*Flame, Pixels.get(), PixelsWidth, PixelsHeight, Scaler.RowsRead());
-        Scaler.Changed(Pixels.get());
+        FScaler.Resize(Image->width(), Image->height());
+        ConvertFlameRows(FFlame, FPixels.get(), FPixelsWidth, FPixelsHeight, FScaler.RowsRead());
+        FScaler.Changed(FPixels.get());
     }
-    if (Scaler.Width() > 0 && Scaler.Height() > 0)
-        Scaler.Scale(Pixels.get(), reinterpret_cast<std::uint32_t*>(Image->bits()),
-                     Image->bytesPerLine() / 4,
-                     {Area.left(), Area.top(), Area.right() + 1, Area.bottom() + 1});
-    OpenGLControl->SwapBuffers();
-    StartSoundAfterFirstFrame();
+    if (FScaler.Width() > 0 && FScaler.Height() > 0)
+        FScaler.Scale(FPixels.get(), reinterpret_cast<std::uint32_t*>(Image->bits()),
+                      Image->bytesPerLine() / 4,
+                      {Area.left(), Area.top(), Area.right() + 1, Area.bottom() + 1});
+    FControl.SwapBuffers();
+    emit Presented();
 }
 
-void TFormSettings::StartSoundAfterFirstFrame() {
-    // The sound starts once the first picture is on the screen.
-    FramePresented = true;
-    if (!SoundStarted) {
-        PlaySound(Sound);
-        SoundStarted = true;
-    }
-}
-
-void TFormSettings::GLResize(QObject*) {
+void TFireView::GLResize(QObject*) {
     // The viewport follows the control by itself and the quad spans it.
 }
 
-void TFormSettings::AdvanceFrame(float Seconds) {
-    Flame->Advance(Seconds);
+void TFireView::AdvanceFrame(float Seconds) {
+    FFlame.Advance(Seconds);
     UpdateTexture();
-    FullScreenMode->UpdateCursor(FullScreenMode->Active(), Seconds);
+    emit Advanced(Seconds);
 }
 
-void TFormSettings::UpdateTexture() {
-    if (!Pixels)
+void TFireView::UpdateTexture() {
+    if (!FPixels)
         AllocTexture(256, 256);
-    if (OpenGLControl->Presentation() == TOpenGLControl::TPresentation::Raster) {
-        ConvertFlameRows(*Flame, Pixels.get(), PixelsWidth, PixelsHeight, Scaler.RowsRead());
+    if (FControl.Presentation() == TOpenGLControl::TPresentation::Raster) {
+        ConvertFlameRows(FFlame, FPixels.get(), FPixelsWidth, FPixelsHeight, FScaler.RowsRead());
         return;
     }
-    ConvertFlameToImage(*Flame, Pixels.get(), PixelsWidth, PixelsHeight);
-    UploadTexture(TextureId, PixelsWidth, PixelsHeight, Pixels.get());
+    ConvertFlameToImage(FFlame, FPixels.get(), FPixelsWidth, FPixelsHeight);
+    UploadTexture(FTextureId, FPixelsWidth, FPixelsHeight, FPixels.get());
 }
 
-void TFormSettings::AllocTexture(std::int32_t Width, std::int32_t Height) {
-    PixelsWidth = Width;
-    PixelsHeight = Height;
-    Pixels = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(Width) *
-                                                             static_cast<std::size_t>(Height));
-    if (OpenGLControl->Presentation() == TOpenGLControl::TPresentation::OpenGL)
-        TextureId = CreateTexture(Width, Height, Pixels.get());
+void TFireView::AllocTexture(std::int32_t Width, std::int32_t Height) {
+    FPixelsWidth = Width;
+    FPixelsHeight = Height;
+    FPixels = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(Width) *
+                                                              static_cast<std::size_t>(Height));
+    if (FControl.Presentation() == TOpenGLControl::TPresentation::OpenGL)
+        FTextureId = CreateTexture(Width, Height, FPixels.get());
 }
 
-std::uint32_t TFormSettings::CreateTexture(std::int32_t Width, std::int32_t Height, const void*) {
+std::uint32_t TFireView::CreateTexture(std::int32_t Width, std::int32_t Height, const void*) {
     GLuint Name = 0;
     glGenTextures(1, &Name);
     glBindTexture(GL_TEXTURE_2D, Name);
@@ -194,15 +133,15 @@ std::uint32_t TFormSettings::CreateTexture(std::int32_t Width, std::int32_t Heig
     return Name;
 }
 
-void TFormSettings::UploadTexture(std::uint32_t Texture, std::int32_t Width, std::int32_t Height,
-                                  const void* Pixels) {
+void TFireView::UploadTexture(std::uint32_t Texture, std::int32_t Width, std::int32_t Height,
+                              const void* Pixels) {
     glBindTexture(GL_TEXTURE_2D, Texture);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Width, Height, GL_BGRA, GL_UNSIGNED_BYTE, Pixels);
 }
 
-void TFormSettings::DrawFire() {
+void TFireView::DrawFire() {
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, TextureId);
+    glBindTexture(GL_TEXTURE_2D, FTextureId);
     SetBlending(true);
     glBegin(GL_QUADS);
     for (const TCorner& C : Quad) {
@@ -212,7 +151,7 @@ void TFormSettings::DrawFire() {
     glEnd();
 }
 
-void TFormSettings::SetBlending(bool Enabled) {
+void TFireView::SetBlending(bool Enabled) {
     if (Enabled) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -221,17 +160,17 @@ void TFormSettings::SetBlending(bool Enabled) {
     }
 }
 
-void TFormSettings::FreePixels() {
-    Pixels.reset();
+void TFireView::FreePixels() {
+    FPixels.reset();
 }
 
-QString TFormSettings::GetGLInfo() {
-    if (!GLInfo.isEmpty())
-        return GLInfo;
+QString TFireView::GetGLInfo() {
+    if (!FGLInfo.isEmpty())
+        return FGLInfo;
     QString Vendor, Renderer, Version;
     // The view's own context where it has one, so the strings describe the
     // driver that draws the fire; otherwise the driver's answer on its own.
-    if (OpenGLControl && OpenGLControl->MakeCurrent()) {
+    if (FControl.MakeCurrent()) {
         Vendor = GLText(GL_VENDOR);
         Renderer = GLText(GL_RENDERER);
         Version = GLText(GL_VERSION);
@@ -244,7 +183,7 @@ QString TFormSettings::GetGLInfo() {
         Renderer = QStringLiteral("no OpenGL; the fire is drawn by the CPU");
         Version = QStringLiteral("not available");
     }
-    GLInfo = QStringLiteral("Vendor: ") + Vendor + QStringLiteral("\r\nVideo: ") + Renderer +
-             QStringLiteral("\r\nOpenGL: ") + Version;
-    return GLInfo;
+    FGLInfo = QStringLiteral("Vendor: ") + Vendor + QStringLiteral("\r\nVideo: ") + Renderer +
+              QStringLiteral("\r\nOpenGL: ") + Version;
+    return FGLInfo;
 }

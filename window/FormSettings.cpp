@@ -4,6 +4,7 @@
 #include "DisplayHold.h"
 #include "DisplayLoss.h"
 #include "FireSound.h"
+#include "FireView.h"
 #include "FlameClasses.h"
 #include "FrameSaving.h"
 #include "FullScreen.h"
@@ -127,7 +128,8 @@ void TFormSettings::FormShow(QObject*) {
 
 void TFormSettings::FormDestroy(QObject*) {
     Flame.reset();
-    FreePixels();
+    if (FireView)
+        FireView->FreePixels();
     StopSound(Sound);
     DoneSound();
 }

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "FireImage.h"
+#include "FireScaler.h"
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class TFlame2D;
+class TOpenGLControl;
+
+// The fire view's drawing: one texture, refreshed and drawn as one quad per
+// frame, or the same picture scaled by the CPU where OpenGL runs on the CPU
+// anyway. It paints the control it is given and advances the flame by each
+// frame's time.
+class TFireView : public QObject {
+    Q_OBJECT
+
+public:
+    // The part of the texture the quad shows, from its bottom up.
+    static constexpr float TopT = FireTopT;
+
+    TFireView(TOpenGLControl& Control, TFlame2D& Flame, QObject* Parent);
+    ~TFireView() override;
+
+    // The control's paint handler.
+    void GLPaint(QObject* Sender);
+    void GLResize(QObject* Sender);
+    // The driver that draws the fire, as the About box shows it; asked once.
+    QString GetGLInfo();
+
+    // The flame's last picture, 256 by 256, and the texture it went to;
+    // none before the first frame.
+    const std::uint32_t* Pixels() const { return FPixels.get(); }
+    std::int32_t PixelsWidth() const { return FPixelsWidth; }
+    std::int32_t PixelsHeight() const { return FPixelsHeight; }
+    std::uint32_t TextureId() const { return FTextureId; }
+    void FreePixels();
+
+signals:
+    // The flame moved on by a frame's time.
+    void Advanced(float Seconds);
+    // A frame is on the screen.
+    void Presented();
+
+private:
+    void RasterPaint(QObject* Sender);
+    void AdvanceFrame(float Seconds);
+    void UpdateTexture();
+    void AllocTexture(std::int32_t Width, std::int32_t Height);
+    std::uint32_t CreateTexture(std::int32_t Width, std::int32_t Height, const void* Pixels);
+    void UploadTexture(std::uint32_t Texture, std::int32_t Width, std::int32_t Height,
+                       const void* Pixels);
+    void DrawFire();
+    void SetBlending(bool Enabled);
+
+    TOpenGLControl& FControl;
+    TFlame2D& FFlame;
+    std::uint32_t FTextureId = 0;
+    std::unique_ptr<std::uint32_t[]> FPixels;
+    std::int32_t FPixelsWidth = 0;
+    std::int32_t FPixelsHeight = 0;
+    TFireScaler FScaler{256, 256, TopT};
+    QString FGLInfo;
+};
