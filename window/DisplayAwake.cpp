@@ -6,6 +6,7 @@
 #include "OpenGLControl.h"
 #include "ServerSaverHold.h"
 #include "WindowCover.h"
+#include "WindowSleepTimer.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -92,7 +93,7 @@ bool TFormSettings::DisplayAwakeWanted() const {
     const QWindow* Window = windowHandle();
     return isVisible() && !isMinimized() && isFullScreen() && Window && Window->isExposed() &&
            (!OpenGLControl || OpenGLControl->isExposed()) && !WindowCover->Covered() &&
-           !LaunchOptions.ScreenSaver() && !BurntOut;
+           !LaunchOptions.ScreenSaver() && !(SleepTimer && SleepTimer->BurntOut());
 }
 
 void TFormSettings::UpdateDisplayAwake() {
