@@ -121,6 +121,7 @@ private:
     // sent with it have arrived.
     bool FClosedSome = false;
     bool FQuit = false;
+    // The timer's fire is out, and the computer was not just woken.
     bool FBurntOut = false;
 
     TFlame2D FFlame;
@@ -554,7 +555,6 @@ void TBackground::SleepTimer() {
         FSound->SetGain(FTimer->FadeGain() * FGain);
     if (FTimer->Done()) {
         FQuit = true;
-        // A computer just woken is not suspended again: the night ends as a quit.
         FBurntOut = !FTimer->SleptPastDeadline();
     } else
         ArmSleepTimer();
