@@ -1,11 +1,11 @@
 #include "Background.h"
 
 #include "BackgroundSound.h"
-#include "BackgroundTimer.h"
 #include "EndOnSignal.h"
 #include "FireImage.h"
 #include "FireSettings.h"
 #include "FlameClasses.h"
+#include "SleepTimer.h"
 
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -121,6 +121,7 @@ private:
     // sent with it have arrived.
     bool FClosedSome = false;
     bool FQuit = false;
+    // The timer's fire is out, and the computer was not just woken.
     bool FBurntOut = false;
 
     TFlame2D FFlame;
@@ -131,7 +132,7 @@ private:
     int FSignals = -1;
     int FFrameTimer = -1;
     int FSleepTimer = -1;
-    std::optional<TBackgroundTimer> FTimer;
+    std::optional<TSleepTimer> FTimer;
 
     // Only with --sound, and only once a device opened.
     std::unique_ptr<TBackgroundSound> FSound;
@@ -545,16 +546,17 @@ void TBackground::ArmSleepTimer() {
 void TBackground::SleepTimer() {
     Drain(FSleepTimer);
     const bool WasBurningDown = FTimer->BurningDown();
-    FTimer->Tick(FFlame);
+    FTimer->Tick();
     // Outputs that show nothing ask for no frames; the fire burns down all
     // the same.
     if (WasBurningDown)
         Advance();
     if (FSound && FTimer->BurningDown())
-        FSound->SetGain(FTimer->Gain() * FGain);
-    if (FTimer->Done(FFlame))
-        FQuit = FBurntOut = true;
-    else
+        FSound->SetGain(FTimer->FadeGain() * FGain);
+    if (FTimer->Done()) {
+        FQuit = true;
+        FBurntOut = !FTimer->SleptPastDeadline();
+    } else
         ArmSleepTimer();
 }
 
@@ -670,7 +672,8 @@ int TBackground::Run() {
         return 1;
     }
     if (FOptions.TimerMinutes > 0) {
-        FTimer.emplace(FOptions.TimerMinutes);
+        FTimer.emplace(FFlame);
+        FTimer->Set(FOptions.TimerMinutes);
         ArmSleepTimer();
     }
 

@@ -13,7 +13,8 @@ struct TBackgroundOptions {
     double TimerMinutes = 0;
     // The fire sound at the saved volume; without it no audio device opens.
     bool Sound = false;
-    // Called once the timer's fire is out, after the background is gone.
+    // Called once the timer's fire is out, after the background is gone;
+    // not when the deadline passed while the computer slept, as it was just woken.
     std::function<void()> BurntOut;
 };
 

@@ -4,6 +4,7 @@
 #include "FSettings.h"
 #include "FlameClasses.h"
 #include "OpenGLControl.h"
+#include "WindowSleepTimer.h"
 
 #include <AL/al.h>
 #include <QApplication>
@@ -68,8 +69,8 @@ struct TMovedClocks {
     std::int64_t PassedNs = 0;
     std::int64_t SleptNs = 0;
     void Install(TFormSettings& Form) {
-        Form.Clock = [this] { return BootTimeNs() + PassedNs + SleptNs; };
-        Form.AwakeClock = [this] { return AwakeTimeNs() + PassedNs; };
+        Form.SleepTimer->SetClocks([this] { return BootTimeNs() + PassedNs + SleptNs; },
+                                   [this] { return AwakeTimeNs() + PassedNs; });
     }
     void Pass(double Seconds) { PassedNs += std::int64_t(Seconds * 1e9); }
     void Sleep(double Seconds) { SleptNs += std::int64_t(Seconds * 1e9); }

@@ -1,11 +1,14 @@
-// The background's sleep timer on a boot-time clock the test sets: the
-// deadline, then the burn-down while the sound fades, then the end. Time
-// the computer spends suspended counts, before the deadline and during the
-// fade; the flame itself burns only while the computer is awake.
-#include "BackgroundTimer.h"
+// The sleep timer as the background drives it, on a boot-time clock the
+// test sets: the deadline, then the burn-down while the sound fades, then
+// the end. Time the computer spends suspended counts, before the deadline
+// and during the fade; the flame itself burns only while the computer is
+// awake. A deadline passed in a suspend is told apart from one passed
+// awake, so that a computer just woken is not suspended again.
 #include "FlameClasses.h"
+#include "SleepTimer.h"
 
 #include <QTest>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -19,8 +22,10 @@ class TestBackgroundTimer : public QObject {
     Q_OBJECT
 
     std::int64_t FNow = 0;
+    // Stands still in a suspend.
+    std::int64_t FAwake = 0;
     std::unique_ptr<TFlame2D> FFlame;
-    std::unique_ptr<TBackgroundTimer> FTimer;
+    std::unique_ptr<TSleepTimer> FTimer;
     bool FEnded = false;
 
     void Start(double Minutes) {
@@ -28,7 +33,9 @@ class TestBackgroundTimer : public QObject {
         // Burning as it does once the fire has risen.
         for (int I = 0; I < 500; ++I)
             FFlame->Advance(0.02f);
-        FTimer = std::make_unique<TBackgroundTimer>(Minutes, [this] { return FNow; });
+        FTimer = std::make_unique<TSleepTimer>(
+            *FFlame, [this] { return FNow; }, [this] { return FAwake; });
+        FTimer->Set(Minutes);
         FEnded = false;
     }
     // Awake for a while, or until the program would end: the timer ticks
@@ -40,12 +47,15 @@ class TestBackgroundTimer : public QObject {
             const std::int64_t Due = std::max(FTimer->DueNs(), FNow);
             if (FTimer->BurningDown())
                 FFlame->Advance(static_cast<float>(double(Due - FNow) / 1e9));
+            FAwake += Due - FNow;
             FNow = Due;
-            FTimer->Tick(*FFlame);
-            FEnded = FTimer->Done(*FFlame);
+            FTimer->Tick();
+            FEnded = FTimer->Done();
         }
-        if (!FEnded)
+        if (!FEnded) {
+            FAwake += Until - FNow;
             FNow = Until;
+        }
     }
     // Nothing runs while suspended; on waking, a timer whose moment has
     // passed fires at once.
@@ -55,11 +65,17 @@ class TestBackgroundTimer : public QObject {
     }
 
 private slots:
-    void init() { FNow = 3 * Minute; }
+    void init() {
+        FNow = 3 * Minute;
+        FAwake = 2 * Minute;
+    }
     void deadline_data();
     void deadline();
     void fadesThenEnds();
     void suspendedInTheFade();
+    void sleptPastTheDeadline_data();
+    void sleptPastTheDeadline();
+    void setAgainRelights();
 };
 
 void TestBackgroundTimer::deadline_data() {
@@ -86,7 +102,7 @@ void TestBackgroundTimer::deadline() {
     if (Left > 0)
         QCOMPARE(FTimer->DueNs() - FNow, Left);
     // The burn-down starts as the computer wakes, with the sound still whole.
-    QCOMPARE(FTimer->Gain(), 1.0f);
+    QCOMPARE(FTimer->FadeGain(), 1.0f);
     QVERIFY(!FEnded);
 }
 
@@ -97,16 +113,16 @@ void TestBackgroundTimer::fadesThenEnds() {
     Awake(15 * Second);
     // Half the fade's time, a quarter of the gain: quieter sooner than a
     // straight line.
-    QCOMPARE(FTimer->Gain(), 0.25f);
+    QCOMPARE(FTimer->FadeGain(), 0.25f);
     Awake(15 * Second - 1);
-    QVERIFY(FTimer->Gain() > 0.0f);
+    QVERIFY(FTimer->FadeGain() > 0.0f);
     // The fire went out before the sound; the end waits for the sound.
     QVERIFY(FFlame->BurntOut());
     QVERIFY(!FEnded);
     Awake(1 * Second);
     QVERIFY(FEnded);
     QCOMPARE(FNow, 1 * Minute + 30 * Second + 3 * Minute);
-    QCOMPARE(FTimer->Gain(), 0.0f);
+    QCOMPARE(FTimer->FadeGain(), 0.0f);
 }
 
 // Asleep through the rest of the fade: the sound is silent on waking, and
@@ -116,7 +132,7 @@ void TestBackgroundTimer::suspendedInTheFade() {
     Awake(1 * Minute + Second / 2);
     QVERIFY(FTimer->BurningDown());
     Suspend(10 * Minute);
-    QCOMPARE(FTimer->Gain(), 0.0f);
+    QCOMPARE(FTimer->FadeGain(), 0.0f);
     QVERIFY(!FFlame->BurntOut());
     QVERIFY(!FEnded);
     const std::int64_t Woken = FNow;
@@ -126,6 +142,73 @@ void TestBackgroundTimer::suspendedInTheFade() {
     QVERIFY(FNow > Woken);
     // Not another fade's half minute.
     QVERIFY(FNow - Woken < 30 * Second);
+}
+
+void TestBackgroundTimer::sleptPastTheDeadline_data() {
+    QTest::addColumn<std::int64_t>("Before");     // awake, from the start
+    QTest::addColumn<std::int64_t>("Asleep");     // then suspended
+    QTest::addColumn<std::int64_t>("After");      // then awake again
+    QTest::addColumn<std::int64_t>("FadeAsleep"); // suspended during the fade
+    QTest::addColumn<bool>("Slept");
+    QTest::newRow("awake throughout")
+        << 0 * Minute << 0 * Minute << 11 * Minute << 0 * Minute << false;
+    // The timer looks only at the deadline; an early night is no reason to quit.
+    QTest::newRow("asleep well before it")
+        << 1 * Minute << 3 * Minute << 7 * Minute << 0 * Minute << false;
+    QTest::newRow("woken just before it")
+        << 2 * Minute << 7 * Minute << 2 * Minute << 0 * Minute << false;
+    QTest::newRow("passed in a suspend")
+        << 4 * Minute << 20 * Minute << 1 * Minute << 0 * Minute << true;
+    QTest::newRow("woken just after it")
+        << 4 * Minute << 6 * Minute + 3 * Second << 1 * Minute << 0 * Minute << true;
+    QTest::newRow("asleep in the fade")
+        << 0 * Minute << 0 * Minute << 10 * Minute + 10 * Second << 1 * Minute << true;
+    // Too short to tell from a busy machine's stall.
+    QTest::newRow("a moment's sleep in the fade")
+        << 0 * Minute << 0 * Minute << 10 * Minute + 10 * Second << Second << false;
+}
+
+// Whether the night may end in a suspend: not once the computer slept
+// through the deadline or the fade.
+void TestBackgroundTimer::sleptPastTheDeadline() {
+    QFETCH(std::int64_t, Before);
+    QFETCH(std::int64_t, Asleep);
+    QFETCH(std::int64_t, After);
+    QFETCH(std::int64_t, FadeAsleep);
+    QFETCH(bool, Slept);
+    Start(10);
+    Awake(Before);
+    Suspend(Asleep);
+    Awake(After);
+    QVERIFY(FTimer->BurningDown());
+    Suspend(FadeAsleep);
+    Awake(Minute);
+    QVERIFY(FEnded);
+    QCOMPARE(FTimer->SleptPastDeadline(), Slept);
+}
+
+// A new time in the burn-down feeds the fire again, with the sound whole,
+// and forgets a sleep past the old deadline.
+void TestBackgroundTimer::setAgainRelights() {
+    Start(1);
+    Awake(Minute);
+    Suspend(Minute);
+    QVERIFY(FTimer->SleptPastDeadline());
+    QVERIFY(FTimer->FadeGain() < 1.0f);
+    FTimer->Set(2);
+    QVERIFY(!FTimer->BurningDown());
+    QVERIFY(!FFlame->BurningDown());
+    QCOMPARE(FTimer->FadeGain(), 1.0f);
+    QVERIFY(!FTimer->SleptPastDeadline());
+    QCOMPARE(FTimer->DueNs() - FNow, 2 * Minute);
+    Awake(2 * Minute);
+    QVERIFY(FTimer->BurningDown());
+    QVERIFY(!FTimer->SleptPastDeadline());
+    // Off: nothing is due any more.
+    FTimer->Set(0);
+    QVERIFY(!FTimer->Running());
+    QVERIFY(!FFlame->BurningDown());
+    QCOMPARE(FTimer->DueNs(), std::numeric_limits<std::int64_t>::max());
 }
 
 QTEST_MAIN(TestBackgroundTimer)

@@ -159,8 +159,8 @@ void TestSleepTimer::fireOutThenQuitOrSuspend() {
     Clocks.Pass(30);
     QVERIFY(QTest::qWaitFor([&] { return !Form->isVisible(); }, 20000));
     // Asked only once the sound had faded away.
-    QVERIFY(Form->BurntOut);
-    QCOMPARE(Form->FadeGain, 0.0f);
+    QVERIFY(Form->SleepTimer->BurntOut());
+    QCOMPARE(Form->SleepTimer->FadeGain(), 0.0f);
     QCOMPARE(LogindCalls(), Calls);
     // Quit as Quit does: the settings saved, with the choice.
     QFile File(Home.filePath(".tst_sleeptimer"));
@@ -174,10 +174,10 @@ void TestSleepTimer::addFifteenMinutesMovesTheDeadline() {
     QVERIFY(!Form->MenuSleepAdd15->isEnabled());
     Pick(Form->MenuSleep30);
     QVERIFY(Form->MenuSleepAdd15->isEnabled());
-    const std::int64_t Before = Form->SleepDeadlineNs;
+    const std::int64_t Before = Form->SleepTimer->DeadlineNs();
     Form->GroupBoxSoundVolume->setVisible(true);
     Pick(Form->MenuSleepAdd15);
-    QCOMPARE(Form->SleepDeadlineNs - Before, std::int64_t(15) * 60'000'000'000);
+    QCOMPARE(Form->SleepTimer->DeadlineNs() - Before, std::int64_t(15) * 60'000'000'000);
     QVERIFY(!Form->GroupBoxSoundVolume->isVisible());
     QCOMPARE(Form->MenuSleepLeft->text(), "45 minutes left");
     QVERIFY(Form->MenuSleep30->isChecked());
@@ -229,7 +229,7 @@ void TestSleepTimer::backgroundSuspendsOnlyWhenAsked() {
     Clocks.Pass(15 * 60);
     QVERIFY(QTest::qWaitFor([&] { return Form->Flame->BurningDown(); }, 10000));
     Clocks.Pass(30);
-    QVERIFY(QTest::qWaitFor([&] { return Form->BurntOut; }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return Form->SleepTimer->BurntOut(); }, 20000));
     if (Calls.isEmpty())
         QCOMPARE(LogindCalls(), Calls);
     else
@@ -271,7 +271,7 @@ void TestSleepTimer::deadlinePassedInSuspend() {
         Clocks.Pass(30);
     }
     QVERIFY(QTest::qWaitFor([&] { return !Form->isVisible(); }, 20000));
-    QVERIFY(Form->BurntOut);
+    QVERIFY(Form->SleepTimer->BurntOut());
     QCOMPARE(LogindCalls(), QByteArray());
 }
 

@@ -284,7 +284,7 @@ void TestUnseen::sleepTimerEndsWhileUnseen() {
     Clocks.Pass(15 * 60);
     QTRY_VERIFY_WITH_TIMEOUT(Form->Flame->BurningDown(), 2000);
     Clocks.Pass(30);
-    QTRY_VERIFY_WITH_TIMEOUT(Form->BurntOut, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(Form->SleepTimer->BurntOut(), 2000);
     QTRY_VERIFY_WITH_TIMEOUT(!Form->isVisible(), 20000);
     QCOMPARE(Logind.Calls(), Suspend ? "suspend False\n" : "");
     QFile Settings(Home.filePath(".tst_unseen"));

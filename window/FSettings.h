@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "BootClock.h"
 #include "CommandLine.h"
 #include "DevicePause.h"
 #include "ui_FormSettings.h"
@@ -100,12 +99,8 @@ public:
     void InitSleepTimer();
     // Minutes until the burn-down, or 0 for none; a burn-down under way is lit again.
     void SetSleepTimer(double Minutes);
-    void SleepTimerExpired();
-    // Looks at the deadline: on every tick, and when the computer wakes.
-    void SleepTimerTick();
-    // Moves a running timer's deadline on; a burn-down under way is left be.
-    void AddSleepMinutes(double Minutes);
-    // Once the fire is out: asks the system to suspend, then quits.
+    // Once the fire is out: quits, or asks the system to suspend, then quits.
+    void SleepTimerEnded();
     void SuspendAndQuit();
     void Quit();
     // --timer-action takes the menu's place for this run; what is saved
@@ -114,31 +109,11 @@ public:
     void KeepSavedTimerAction();
     bool TimerActionFromCommandLine = false;
     bool SavedTimerSuspend = false;
-    void BurnDownTick();
-    void UpdateSleepTimerCaption();
-    // Asks the display hold to look again.
-    void UpdateDisplayAwake();
-    // The boot-time clock the timer and the burn-down keep to, and the
-    // awake clock that tells a suspend from it.
-    TClock Clock = BootTimeNs;
-    TClock AwakeClock = AwakeTimeNs;
-    int MsUntil(std::int64_t DeadlineNs) const;
-    // Whether the computer slept since the last call.
-    bool SleptSinceLastLook();
-    std::int64_t LastLookBootNs = 0;
-    std::int64_t LastLookAwakeNs = 0;
-    // The deadline passed, or the burn-down ran, while the computer slept.
-    bool WokeAfterDeadline = false;
-    class QTimer* SleepTimer = nullptr;
-    class QTimer* SleepCaptionTimer = nullptr;
-    class QTimer* BurnDownTimer = nullptr;
-    // Boot-time nanoseconds at which the timer runs out and the burn-down began.
-    std::int64_t SleepDeadlineNs = 0;
-    std::int64_t BurnDownStartNs = 0;
-    std::int64_t BurnDownLastTickNs = 0;
+    class TWindowSleepTimer* SleepTimer = nullptr;
     // Multiplied into the sound's gain: 1 but while the burn-down fades it to 0.
     float FadeGain = 1.0f;
-    bool BurntOut = false;
+    // Asks the display hold to look again.
+    void UpdateDisplayAwake();
     // The display kept awake while the fire is seen full screen.
     class TDisplayHold* DisplayHold = nullptr;
     // No frames while the view cannot be seen, fewer while power is short.

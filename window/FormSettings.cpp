@@ -12,6 +12,7 @@
 #include "IniPropStorage.h"
 #include "KeyCodes.h"
 #include "OpenGLControl.h"
+#include "WindowSleepTimer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -101,8 +102,9 @@ void TFormSettings::FormCreate(QObject*) {
         LoadSound(Sound);
     }
     InitSleepTimer();
-    DisplayHold = new TDisplayHold(this, OpenGLControl,
-                                   [this] { return !LaunchOptions.ScreenSaver() && !BurntOut; });
+    DisplayHold = new TDisplayHold(this, OpenGLControl, [this] {
+        return !LaunchOptions.ScreenSaver() && !(SleepTimer && SleepTimer->BurntOut());
+    });
     FrameSaving = new TFrameSaving(OpenGLControl, LaunchOptions.ScreenSaver(), this);
     InitMediaControls();
     TIdleHook::Instance().AddHandler(
