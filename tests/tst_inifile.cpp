@@ -1,6 +1,6 @@
 // The INI text model: reading back what it wrote gives the same answers, and
 // what it does not understand survives untouched.
-#include "IniFile.h"
+#include "IniOnQt.h"
 
 #include <QTest>
 

@@ -2,6 +2,7 @@
 #include "FSettings.h"
 
 #include "DisplayLoss.h"
+#include "FireSettings.h"
 #include "FireSound.h"
 #include "FlameClasses.h"
 #include "IdleHook.h"
@@ -134,7 +135,7 @@ void TFormSettings::AppIdle(QObject*, bool& Done) {
 }
 
 void TFormSettings::SetColor(std::int32_t Index) {
-    Flame->SetColorScheme(Index + 3);
+    Flame->SetColorScheme(ColorScheme(Index));
 }
 
 void TFormSettings::showEvent(QShowEvent* Event) {
