@@ -1,6 +1,5 @@
 #include "IniText.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -14,8 +13,9 @@ struct TCodePoint {
     std::size_t Size;
 };
 
-// A malformed sequence is one U+FFFD, and leaves the bytes after it to the
-// next.
+// Each byte that starts no well-formed sequence is one U+FFFD, as Qt
+// decodes it: a name with replacement characters matches the same name
+// as the window held it.
 TCodePoint Decode(std::string_view Text) {
     const auto Lead = static_cast<unsigned char>(Text[0]);
     if (Lead < 0x80)
@@ -32,7 +32,7 @@ TCodePoint Decode(std::string_view Text) {
     constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
     if (Size == 0 || Lead > 0xF4 || I < Size || Value < Least[Size] || Value > 0x10FFFF ||
         (Value >= 0xD800 && Value <= 0xDFFF))
-        return {0xFFFD, std::max<std::size_t>(I, 1)};
+        return {0xFFFD, 1};
     return {Value, Size};
 }
 

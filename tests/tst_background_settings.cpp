@@ -102,8 +102,8 @@ void TestBackgroundSettings::readAsTheWindowDoes_data() {
         << S + "TrackBarSoundVolume_Position=140\nMenuMute_Checked=-2\n"
                "TrackBarSoundVolume_Position=30\nMenuMute_Checked=0\n";
     QTest::newRow("volume not a number") << S + "TrackBarSoundVolume_Position=abc\n";
-    // Each malformed sequence reads as one replacement character, which is
-    // neither a blank nor a digit nor a letter of a name.
+    // Each byte of a malformed sequence reads as a replacement character,
+    // which is neither a blank nor a digit nor a letter of a name.
     QTest::newRow("invalid UTF-8 in values")
         << S + "MenuYellow_Checked=1\xFF\nTrackBarFlameWidth_Position=\xC0\xA0"
                "60\nTrackBarFlameDecay_Position=\xE3\x80"
