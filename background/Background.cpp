@@ -5,6 +5,7 @@
 #include "FireImage.h"
 #include "FireSettings.h"
 #include "FlameClasses.h"
+#include "SettingsFile.h"
 #include "SleepTimer.h"
 
 #include "viewporter-client-protocol.h"
@@ -647,7 +648,7 @@ int TBackground::Run() {
     }
 
     // The settings as they are at the start: the window may change them later.
-    const TFireSettings Settings = TFireSettings::FromFile(TFireSettings::DefaultFileName());
+    const TFireSettings Settings = TFireSettings::FromFile(DefaultSettingsFileName());
     Settings.ApplyTo(FFlame);
     FPalette = OpaquePalette(FFlame);
     if (FOptions.Sound) {

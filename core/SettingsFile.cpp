@@ -1,7 +1,10 @@
 #include "SettingsFile.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,4 +53,24 @@ std::optional<std::string> ReadSettingsFile(const std::string& Path) {
         Text = ReadAll(Fd);
     close(Fd);
     return Text;
+}
+
+std::string DefaultSettingsFileName() {
+    std::string Home;
+    if (const char* Value = std::getenv("HOME"); Value && *Value)
+        Home = Value;
+    // Without HOME, the password database still knows where home is.
+    else if (const passwd* Entry = getpwuid(getuid()); Entry && Entry->pw_dir && *Entry->pw_dir)
+        Home = Entry->pw_dir;
+    if (Home.empty())
+        return {};
+    if (Home.back() != '/')
+        Home += '/';
+    std::string Program = "emberlyn";
+    char Link[4096];
+    if (const ssize_t Size = readlink("/proc/self/exe", Link, sizeof Link - 1); Size > 0) {
+        const std::string_view Path(Link, static_cast<std::size_t>(Size));
+        Program = std::string(Path.substr(Path.rfind('/') + 1));
+    }
+    return Home + '.' + Program;
 }

@@ -12,3 +12,7 @@ inline constexpr std::size_t MaxSettingsBytes = std::size_t(1) << 20;
 // link to one too), opened without blocking, and at most MaxSettingsBytes.
 // Empty when there is no file; nothing when what is there cannot be read.
 std::optional<std::string> ReadSettingsFile(const std::string& Path);
+
+// "$HOME/.<executable>": the file every mode reads and the window writes.
+// Empty when there is no home directory.
+std::string DefaultSettingsFileName();

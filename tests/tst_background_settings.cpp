@@ -6,7 +6,11 @@
 #include "FireImage.h"
 #include "FireSettings.h"
 #include "GuiFixture.h"
+#include "IniDocument.h"
 #include "IniPropStorage.h"
+#include "IniText.h"
+#include "QtIniReading.h"
+#include "SettingsFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -34,11 +38,9 @@ void TestBackgroundSettings::init() {
 }
 
 void TestBackgroundSettings::sameFile() {
-    QCOMPARE(QString::fromStdString(TFireSettings::DefaultFileName()),
-             TIniPropStorage::DefaultFileName());
+    QCOMPARE(QString::fromStdString(DefaultSettingsFileName()), TIniPropStorage::DefaultFileName());
     qputenv("HOME", FHome->path().toLocal8Bit() + "/");
-    QCOMPARE(QString::fromStdString(TFireSettings::DefaultFileName()),
-             TIniPropStorage::DefaultFileName());
+    QCOMPARE(QString::fromStdString(DefaultSettingsFileName()), TIniPropStorage::DefaultFileName());
 }
 
 void TestBackgroundSettings::readAsTheWindowDoes_data() {
@@ -101,8 +103,8 @@ void TestBackgroundSettings::readAsTheWindowDoes_data() {
         << S + "TrackBarSoundVolume_Position=140\nMenuMute_Checked=-2\n"
                "TrackBarSoundVolume_Position=30\nMenuMute_Checked=0\n";
     QTest::newRow("volume not a number") << S + "TrackBarSoundVolume_Position=abc\n";
-    // Each malformed sequence reads as one replacement character, which is
-    // neither a blank nor a digit nor a letter of a name.
+    // Each byte of a malformed sequence reads as a replacement character,
+    // which is neither a blank nor a digit nor a letter of a name.
     QTest::newRow("invalid UTF-8 in values")
         << S + "MenuYellow_Checked=1\xFF\nTrackBarFlameWidth_Position=\xC0\xA0"
                "60\nTrackBarFlameDecay_Position=\xE3\x80"
@@ -127,15 +129,26 @@ void TestBackgroundSettings::readAsTheWindowDoes() {
         File.write(Text);
     }
 
+    // Every mode reads through the core; its rules read what Qt's did.
+    const TIniDocument Ini(Text.toStdString());
+    for (const std::string_view Key :
+         {ColorKeys[0], ColorKeys[1], ColorKeys[2], FlameWidthSetting.Key, FlameDecaySetting.Key,
+          BurningRateSetting.Key, SoundVolumeSetting.Key, MuteKey}) {
+        const auto Value = Ini.Value(FireSettingsSection, Key);
+        QCOMPARE(
+            Value ? std::optional<int>(ToInteger(*Value)) : std::nullopt,
+            QtIniReading(Text, QString::fromUtf8(FireSettingsSection), QString::fromUtf8(Key)));
+    }
+
     TShownForm Window;
     TFlame2D Background;
-    TFireSettings::FromFile(TFireSettings::DefaultFileName()).ApplyTo(Background);
+    TFireSettings::FromFile(DefaultSettingsFileName()).ApplyTo(Background);
     const TFlame2D& Shown = *Window.Form->Flame;
     QVERIFY(Shown.Palette() == Background.Palette());
     QCOMPARE(Background.FlameWidth(), Shown.FlameWidth());
     QCOMPARE(Background.StepsPerSecond(), Shown.StepsPerSecond());
     QCOMPARE(Background.Decay, Shown.Decay);
-    const TFireSettings Read = TFireSettings::FromFile(TFireSettings::DefaultFileName());
+    const TFireSettings Read = TFireSettings::FromFile(DefaultSettingsFileName());
     QCOMPARE(Read.SoundVolume, Window.Form->TrackBarSoundVolume->value());
     QCOMPARE(Read.Mute, Window.Form->MenuMute->isChecked());
     // The window shows the heat weighed by its alpha over black; so do the
@@ -178,7 +191,7 @@ void TestBackgroundSettings::noSettingsFileGivesTheDefaults() {
     struct stat Before {};
     QCOMPARE(lstat(Path, &Before), 0);
 
-    const TFireSettings Read = TFireSettings::FromFile(TFireSettings::DefaultFileName());
+    const TFireSettings Read = TFireSettings::FromFile(DefaultSettingsFileName());
     const TFireSettings Defaults;
     QCOMPARE(Read.Color, Defaults.Color);
     QCOMPARE(Read.FlameWidth, Defaults.FlameWidth);

@@ -1,6 +1,6 @@
 // The INI text model: reading back what it wrote gives the same answers, and
 // what it does not understand survives untouched.
-#include "IniFile.h"
+#include "IniOnQt.h"
 
 #include <QTest>
 
@@ -12,6 +12,7 @@ private slots:
     void roundTripIsStable();
     void foreignLinesKeptByteForByte_data();
     void foreignLinesKeptByteForByte();
+    void malformedNameFoundAgain();
 };
 
 void TestIniFile::roundTripIsStable_data() {
@@ -88,6 +89,17 @@ void TestIniFile::foreignLinesKeptByteForByte() {
     Ini.SetValue("S", "X", "y");
     QCOMPARE(Ini.Text(), Saved);
     QCOMPARE(TIniFile(Saved).Value("S", "MenuRed_Checked"), QString("1"));
+}
+
+// Found by fuzzing: a section named as the window read it, malformed UTF-8
+// and all, is that section, not a new one.
+void TestIniFile::malformedNameFoundAgain() {
+    const QByteArray Text("[\xC2\xFFOther\xE3\x80]\r\nA=1\r\n[Next]\r\n");
+    const QString Name = QString::fromUtf8(Text.mid(1, Text.indexOf(']') - 1));
+    TIniFile Ini(Text);
+    QCOMPARE(Ini.Value(Name, "A"), QString("1"));
+    Ini.SetValue(Name, "B", "2");
+    QCOMPARE(Ini.Text(), QByteArray("[\xC2\xFFOther\xE3\x80]\r\nA=1\r\nB=2\r\n[Next]\r\n"));
 }
 
 QTEST_APPLESS_MAIN(TestIniFile)

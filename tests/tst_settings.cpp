@@ -1,4 +1,5 @@
 // Remembered settings: real files in a temporary home directory.
+#include "FireSettings.h"
 #include "GuiFixture.h"
 #include "IniPropStorage.h"
 
@@ -30,6 +31,7 @@ private slots:
     void init();
     void restore_data();
     void restore();
+    void formAgreesWithTheCore();
     void firstRunWritesTheWholeSection();
     void keepsWhatElseTheFileHolds();
     void savesWhatTheUserChose();
@@ -113,6 +115,31 @@ void TestSettings::restore() {
     QCOMPARE(Form->Flame->StepsPerSecond(), 12 * Positions[0] + 50);
     QCOMPARE(Form->Flame->Decay, Positions[1]);
     QCOMPARE(SourceGain(*Form), Gain);
+}
+
+// The form's design and the core's settings must not drift apart: every
+// mode reads the file by the core's keys, ranges and design values.
+void TestSettings::formAgreesWithTheCore() {
+    TShownForm Form(false);
+    const std::pair<const QSlider*, TSliderSetting> Sliders[] = {
+        {Form->TrackBarFlameWidth, FlameWidthSetting},
+        {Form->TrackBarFlameDecay, FlameDecaySetting},
+        {Form->TrackBarBurningRate, BurningRateSetting},
+        {Form->TrackBarSoundVolume, SoundVolumeSetting},
+    };
+    for (const auto& [Slider, Setting] : Sliders) {
+        QCOMPARE(Slider->minimum(), Setting.Minimum);
+        QCOMPARE(Slider->maximum(), Setting.Maximum);
+        QCOMPARE(Slider->value(), Setting.Default);
+        QCOMPARE(Slider->objectName() + "_Position", QString::fromUtf8(Setting.Key));
+    }
+    const QAction* Colors[] = {Form->MenuRed, Form->MenuOrange, Form->MenuYellow};
+    for (int I = 0; I < 3; ++I) {
+        QCOMPARE(Colors[I]->objectName() + "_Checked", QString::fromUtf8(ColorKeys[I]));
+        QCOMPARE(Colors[I]->isChecked(), I == DefaultColor);
+    }
+    QCOMPARE(Form->MenuMute->objectName() + "_Checked", QString::fromUtf8(MuteKey));
+    QCOMPARE(Form->IniPropStorage->Section(), QString::fromUtf8(FireSettingsSection));
 }
 
 void TestSettings::firstRunWritesTheWholeSection() {

@@ -1,16 +1,13 @@
 #include "IniPropStorage.h"
 
-#include "IniFile.h"
+#include "IniDocument.h"
+#include "IniText.h"
 #include "SettingsFile.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QVariant>
 #include <QWidget>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
 
@@ -23,22 +20,8 @@ const char* QtProperty(const QString& Name) {
     return nullptr;
 }
 
-QString HomeDirectory() {
-    const QByteArray Home = qgetenv("HOME");
-    if (!Home.isEmpty())
-        return QString::fromLocal8Bit(Home);
-    // Without HOME, the password database still knows where home is.
-    if (const passwd* Entry = getpwuid(getuid()); Entry && Entry->pw_dir && *Entry->pw_dir)
-        return QString::fromLocal8Bit(Entry->pw_dir);
-    return {};
-}
-
-// Blanks around the text are dropped; anything but a whole decimal number
-// reads as 0.
-int ToInteger(const QString& Text) {
-    bool Ok = false;
-    const int Value = Text.trimmed().toInt(&Ok, 10);
-    return Ok ? Value : 0;
+std::string Std(const QString& Text) {
+    return Text.toUtf8().toStdString();
 }
 
 } // namespace
@@ -48,12 +31,7 @@ TIniPropStorage::TIniPropStorage(QWidget* Form) : QObject(Form), FForm(Form) {
 }
 
 QString TIniPropStorage::DefaultFileName() {
-    QString Home = HomeDirectory();
-    if (Home.isEmpty())
-        return {};
-    if (!Home.endsWith('/'))
-        Home += '/';
-    return Home + '.' + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return QFile::decodeName(QByteArray::fromStdString(DefaultSettingsFileName()));
 }
 
 QString TIniPropStorage::Section() const {
@@ -76,10 +54,10 @@ QList<TIniPropStorage::TItem> TIniPropStorage::Items() const {
 }
 
 void TIniPropStorage::RestoreFromText(const QByteArray& Text) {
-    const TIniFile Ini(Text);
-    const QString Name = Section();
+    const TIniDocument Ini(std::string_view(Text.constData(), std::size_t(Text.size())));
+    const std::string Name = Std(Section());
     for (const TItem& Item : Items()) {
-        const auto Value = Ini.Value(Name, Item.Key);
+        const auto Value = Ini.Value(Name, Std(Item.Key));
         if (!Value)
             continue;
         const int Number = ToInteger(*Value);
@@ -113,20 +91,20 @@ void TIniPropStorage::Save() {
         ReadSettingsFile(QFile::encodeName(Path).toStdString());
     if (!OnDisk)
         return;
-    TIniFile Ini(QByteArray::fromStdString(*OnDisk));
-    const QString Name = Section();
+    TIniDocument Ini(*OnDisk);
+    const std::string Name = Std(Section());
     for (const TItem& Item : Items()) {
         const QVariant Value = Item.Component->property(Item.Property);
-        Ini.SetValue(Name, Item.Key,
-                     Value.typeId() == QMetaType::Bool ? QString::number(Value.toBool() ? 1 : 0)
-                                                       : QString::number(Value.toInt()));
+        Ini.SetValue(Name, Std(Item.Key),
+                     std::to_string(Value.typeId() == QMetaType::Bool ? (Value.toBool() ? 1 : 0)
+                                                                      : Value.toInt()));
     }
     // Written aside and renamed over the old file: a crash, a kill or a full
     // disk leaves the old file or the new one, never a torn one.
     QSaveFile File(Path);
     if (!File.open(QIODevice::WriteOnly))
         return;
-    const QByteArray Text = Ini.Text();
+    const QByteArray Text = QByteArray::fromStdString(Ini.Text());
     // A short write (a full disk) must not be renamed into place.
     if (File.write(Text) != Text.size() || !File.flush()) {
         File.cancelWriting();

@@ -9,7 +9,8 @@ class QWidget;
 // in the user's home directory, named after the executable. The storage
 // restores them once, right after the form is created, and saves them when
 // the form closes, but only if the restore ran to its end: a file that could
-// not be read is never overwritten.
+// not be read is never overwritten. The file is read and written through
+// the core's document and text rules, which every mode reads by.
 class TIniPropStorage : public QObject {
 public:
     explicit TIniPropStorage(QWidget* Form);

@@ -3,6 +3,7 @@
 
 #include "DisplayHold.h"
 #include "DisplayLoss.h"
+#include "FireSettings.h"
 #include "FireSound.h"
 #include "FireView.h"
 #include "FlameClasses.h"
@@ -147,7 +148,7 @@ void TFormSettings::UpdateDisplayAwake() {
 }
 
 void TFormSettings::SetColor(std::int32_t Index) {
-    Flame->SetColorScheme(Index + 3);
+    Flame->SetColorScheme(ColorScheme(Index));
 }
 
 void TFormSettings::showEvent(QShowEvent* Event) {

@@ -2,6 +2,7 @@
 #include "FSettings.h"
 
 #include "FAbout.h"
+#include "FireSettings.h"
 #include "FlameClasses.h"
 #include "FullScreen.h"
 #include "WebPages.h"
@@ -61,16 +62,15 @@ void TFormSettings::HidePanels() {
 }
 
 void TFormSettings::TrackBarFlameWidthChange(QObject*) {
-    const std::int64_t Position = TrackBarFlameWidth->value();
-    Flame->SetFlameWidth(static_cast<std::int32_t>((Position - 50) * 100 / 50 + 120));
+    Flame->SetFlameWidth(FlameWidthCells(TrackBarFlameWidth->value()));
 }
 
 void TFormSettings::TrackBarFlameDecayChange(QObject*) {
-    Flame->Decay = TrackBarFlameDecay->value();
+    Flame->Decay = DecayFromPosition(TrackBarFlameDecay->value());
 }
 
 void TFormSettings::TrackBarBurningRateChange(QObject*) {
-    Flame->SetBurningRate(TrackBarBurningRate->value());
+    Flame->SetBurningRate(BurningRateFromPosition(TrackBarBurningRate->value()));
 }
 
 void TFormSettings::SetFullScreen(bool Value) {

@@ -2,8 +2,10 @@
 // settings form's stored values, and through the background's reading of
 // them, which must find what the form restores.
 #include "FireSettings.h"
-#include "IniFile.h"
+#include "IniOnQt.h"
 #include "IniPropStorage.h"
+#include "IniText.h"
+#include "QtIniReading.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -174,6 +176,14 @@ void CheckRestore(const QByteArray& Text) {
     Form->Storage->RestoreFromText(Text);
 
     const TIniFile Ini(Text);
+    // The core reads what Qt's own text handling read.
+    const TIniDocument Core(Text.toStdString());
+    for (const QString& Key : Keys()) {
+        const auto Value = Core.Value(Section().toStdString(), Key.toStdString());
+        Require((Value ? std::optional<int>(ToInteger(*Value)) : std::nullopt) ==
+                    QtIniReading(Text, Section(), Key),
+                "the core reads another value than Qt's text handling");
+    }
     int Checked = 0;
     for (QAction* Color : Form->Colors)
         Checked += Color->isChecked() ? 1 : 0;
