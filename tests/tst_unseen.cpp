@@ -2,12 +2,20 @@
 // saver on, the session's screen saver active. At most 30 a second on battery or in the
 // power-saver profile. The sound plays on throughout, and the sleep timer ends on time, unseen
 // or not. Services stand in on private buses.
+//
+// What each feature does in each unseen state is one table: the sleep timer's rows in
+// sleepTimerEndsWhileUnseen, the others in featuresWhileUnseen. A hidden sway workspace has
+// its rows in the Wayland tests (wayland_frames, wayland_inhibit).
+#include "DisplayHold.h"
 #include "GuiFixture.h"
 #include "LogindStandIn.h"
 #include "PresentedFrames.h"
 
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QFile>
@@ -16,11 +24,13 @@
 #include <QWidget>
 #include <X11/Xlib.h>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -148,6 +158,49 @@ private:
     bool FOn = false;
 };
 
+// The frames the audio device has mixed so far, by its own count, which stands still while its
+// mixer is stopped.
+qint64 MixedNs() {
+    ALCdevice* Device = alcGetContextsDevice(alcGetCurrentContext());
+    const auto DeviceClock =
+        reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(Device, "alcGetInteger64vSOFT"));
+    ALCint64SOFT Mixed = -1;
+    if (DeviceClock)
+        DeviceClock(Device, ALC_DEVICE_CLOCK_SOFT, 1, &Mixed);
+    return Mixed;
+}
+
+// The mixer runs: its count moves on within a second. Or it has stopped: two looks a fifth of
+// a second apart find the same count.
+bool MixerRunning(bool Running) {
+    qint64 Mixed = MixedNs();
+    return QTest::qWaitFor(
+        [&] {
+            QTest::qWait(200);
+            const qint64 Now = MixedNs();
+            return (std::exchange(Mixed, Now) != Now) == Running;
+        },
+        10000);
+}
+
+// The fire's media status as the desktop's sound menu reads it. The player answers from this
+// thread, so the call is waited for, not blocked on.
+QString MediaStatus() {
+    QDBusConnection Bus = QDBusConnection::connectToBus(SessionBus->Address, "status");
+    QDBusPendingCall Call = Bus.asyncCall(
+        QDBusMessage::createMethodCall(QStringLiteral("org.mpris.MediaPlayer2.emberlyn"),
+                                       QStringLiteral("/org/mpris/MediaPlayer2"),
+                                       QStringLiteral("org.freedesktop.DBus.Properties"),
+                                       QStringLiteral("Get"))
+        << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("PlaybackStatus"));
+    if (!QTest::qWaitFor([&] { return Call.isFinished(); }, 10000))
+        return QStringLiteral("<no answer>");
+    const QDBusMessage Reply = Call.reply();
+    if (Reply.type() != QDBusMessage::ReplyMessage || Reply.arguments().isEmpty())
+        return Reply.errorName();
+    return Reply.arguments().at(0).value<QDBusVariant>().variant().toString();
+}
+
 } // namespace
 
 class TestUnseen : public QObject {
@@ -160,6 +213,8 @@ private slots:
     void framesCappedWhilePowerIsShort();
     void sleepTimerEndsWhileUnseen_data();
     void sleepTimerEndsWhileUnseen();
+    void featuresWhileUnseen_data();
+    void featuresWhileUnseen();
 };
 
 void TestUnseen::nothingDrawnWhileUnseen_data() {
@@ -289,6 +344,77 @@ void TestUnseen::sleepTimerEndsWhileUnseen() {
     QCOMPARE(Logind.Calls(), Suspend ? "suspend False\n" : "");
     QFile Settings(Home.filePath(".tst_unseen"));
     QVERIFY2(Settings.exists(), "not closed as Quit closes");
+}
+
+void TestUnseen::featuresWhileUnseen_data() {
+    QTest::addColumn<QString>("How");
+    QTest::addColumn<QString>("Feature");
+    // What the feature does while unseen: kept up, or let go.
+    QTest::addColumn<bool>("Kept");
+    for (const char* How : {"cover", "xset", "session", "minimize"}) {
+        // Only the active window is heard: a minimized one is not.
+        const bool Heard = std::strcmp(How, "minimize") != 0;
+        // Nobody sees the fire, so the display may sleep: not even behind a locked screen.
+        QTest::addRow("%s: display hold let go", How) << How << "hold" << false;
+        // The sound plays on, and its mixer with it; silent, the mixer stops.
+        QTest::addRow("%s: sound %s", How, Heard ? "heard" : "silent, mixer stopped")
+            << How << "sound" << Heard;
+        QTest::addRow("%s: media status %s", How, Heard ? "Playing" : "Paused")
+            << How << "media" << Heard;
+        // Short power learnt while unseen caps the frames once the fire is seen again.
+        QTest::addRow("%s: power cap taken up", How) << How << "cap" << true;
+    }
+}
+
+void TestUnseen::featuresWhileUnseen() {
+    QFETCH(QString, How);
+    QFETCH(QString, Feature);
+    QFETCH(bool, Kept);
+    TStandIn Power(SystemBus->Address, QTest::currentDataTag(),
+                   QStringLiteral("org.freedesktop.UPower"),
+                   QStringLiteral("/org/freedesktop/UPower"),
+                   QStringLiteral("org.freedesktop.UPower"), QStringLiteral("OnBattery"), false);
+    TCommandLine Options;
+    Options.Renderer = TCommandLine::TRenderer::GL;
+    TShownForm Form(true, Options);
+    const unsigned long View = Form->OpenGLControl->winId();
+    if (Feature == "hold") {
+        Form->SetFullScreen(true);
+        QTRY_VERIFY_WITH_TIMEOUT(Form->DisplayHold->Held(), 10000);
+    }
+    QVERIFY(MixerRunning(true));
+    QTRY_COMPARE(MediaStatus(), QStringLiteral("Playing"));
+
+    THiding Hiding(How, *Form);
+    QTRY_VERIFY_WITH_TIMEOUT(Form->OpenGLControl->Unseen() || !Form->OpenGLControl->isExposed(),
+                             10000);
+    if (Feature == "hold") {
+        QTRY_COMPARE_WITH_TIMEOUT(Form->DisplayHold->Held(), Kept, 10000);
+    } else if (Feature == "sound") {
+        QVERIFY(MixerRunning(Kept));
+    } else if (Feature == "media") {
+        QTRY_COMPARE(MediaStatus(), QString(Kept ? "Playing" : "Paused"));
+    } else {
+        Power.Set(true);
+        QTRY_VERIFY_WITH_TIMEOUT(Form->OpenGLControl->SavingFps == 30, 10000);
+    }
+
+    // Seen again, all is as it was before: the cap as the power is now.
+    Hiding.End();
+    if (How == "minimize")
+        Form->activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(!Form->OpenGLControl->Unseen() && Form->OpenGLControl->isExposed(),
+                             10000);
+    if (Feature == "hold") {
+        QTRY_VERIFY_WITH_TIMEOUT(Form->DisplayHold->Held(), 10000);
+    } else if (Feature == "sound") {
+        QVERIFY(MixerRunning(true));
+    } else if (Feature == "media") {
+        QTRY_COMPARE(MediaStatus(), QStringLiteral("Playing"));
+    } else {
+        const QString Fault = CheckCappedFrames(View, 30, 2);
+        QVERIFY2(Fault.isEmpty(), qPrintable(Fault));
+    }
 }
 
 int main(int Argc, char** Argv) {

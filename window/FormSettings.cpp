@@ -103,10 +103,15 @@ void TFormSettings::FormCreate(QObject*) {
         LoadSound(Sound);
     }
     InitSleepTimer();
-    DisplayHold = new TDisplayHold(this, OpenGLControl, [this] {
-        return !LaunchOptions.ScreenSaver() && !(SleepTimer && SleepTimer->BurntOut());
-    });
     FrameSaving = new TFrameSaving(OpenGLControl, LaunchOptions.ScreenSaver(), this);
+    // A fire nobody can see keeps nothing awake: not behind a locked screen,
+    // nor once it has burnt out.
+    DisplayHold = new TDisplayHold(this, OpenGLControl, [this] {
+        return !LaunchOptions.ScreenSaver() && !FrameSaving->ScreenBlank() &&
+               !(SleepTimer && SleepTimer->BurntOut());
+    });
+    connect(FrameSaving, &TFrameSaving::ScreenBlankChanged, this,
+            &TFormSettings::UpdateDisplayAwake);
     InitMediaControls();
     TIdleHook::Instance().AddHandler(
         this, [this](QObject* Sender, bool& Done) { AppIdle(Sender, Done); }, true);

@@ -18,7 +18,10 @@ TFrameSaving::TFrameSaving(TOpenGLControl* View, bool ScreenSaver, QObject* Pare
       FPower(new TPowerSaving(this)) {
     FCover->OnChange = [this] { Update(); };
     FView->installEventFilter(this);
-    FBlank->OnChange = [this] { Update(); };
+    FBlank->OnChange = [this] {
+        Update();
+        emit ScreenBlankChanged();
+    };
     FBlank->Start(!ScreenSaver);
     FPower->OnChange = [this] { Update(); };
     FPower->Start();
@@ -29,6 +32,10 @@ bool TFrameSaving::eventFilter(QObject* Watched, QEvent* Event) {
     if (Watched == FView && Event->type() == QEvent::Expose && FView->handle())
         FCover->Watch(FView->winId());
     return false;
+}
+
+bool TFrameSaving::ScreenBlank() const {
+    return FBlank->Blank();
 }
 
 void TFrameSaving::Update() {

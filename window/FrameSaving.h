@@ -10,10 +10,19 @@ class TWindowCover;
 
 // No frames nobody sees, and fewer while power is short; the sound goes on.
 class TFrameSaving : public QObject {
+    Q_OBJECT
+
 public:
     // A screensaver draws on the blank screen itself; only a dark monitor
     // stops it.
     TFrameSaving(TOpenGLControl* View, bool ScreenSaver, QObject* Parent);
+
+    // The screen shows nothing of the desktop: a saver is on or the monitor
+    // is off.
+    bool ScreenBlank() const;
+
+signals:
+    void ScreenBlankChanged();
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
