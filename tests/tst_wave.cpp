@@ -1,6 +1,6 @@
 // Reading RIFF/WAVE images: the built-in one and the ones to refuse.
-#include "FSettings.h"
 #include "FireSound.h"
+#include "WaveReader.h"
 
 #include <QTest>
 #include <QtEndian>
@@ -43,8 +43,8 @@ TResult Read(const QByteArray& Image) {
     std::memset(&R.Format, 0xAB, sizeof R.Format);
     R.Data = &Marker;
     R.DataSize = -7;
-    R.Ok = TFormSettings::LoadWaveFromMemory(Image.constData(), std::int32_t(Image.size()),
-                                             R.Format, R.Data, R.DataSize);
+    R.Ok = LoadWaveFromMemory(Image.constData(), std::int32_t(Image.size()), R.Format, R.Data,
+                              R.DataSize);
     return R;
 }
 
@@ -73,7 +73,7 @@ void TestWave::builtInImage() {
     WaveFormat Format;
     unsigned char* Data = nullptr;
     std::int32_t DataSize = 0;
-    QVERIFY(TFormSettings::LoadWaveFromMemory(FireSound, FireSoundSize, Format, Data, DataSize));
+    QVERIFY(LoadWaveFromMemory(FireSound, FireSoundSize, Format, Data, DataSize));
     std::unique_ptr<unsigned char[]> Owned(Data);
     QCOMPARE(std::memcmp(Format.ChunkID, "fmt ", 4), 0);
     QCOMPARE(Format.ChunkSize, 16u);
@@ -158,7 +158,7 @@ void TestWave::dataSizeBeyondSigned32Bits() {
     WaveFormat F;
     unsigned char* D = nullptr;
     std::int32_t S = 0;
-    QVERIFY(!TFormSettings::LoadWaveFromMemory(Image.constData(), -1, F, D, S));
+    QVERIFY(!LoadWaveFromMemory(Image.constData(), -1, F, D, S));
     QVERIFY(!D);
 }
 

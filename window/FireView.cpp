@@ -5,6 +5,7 @@
 #include "FireImage.h"
 #include "FlameClasses.h"
 #include "OpenGLControl.h"
+#include "SoundPart.h"
 
 #include <GL/gl.h>
 #include <QImage>
@@ -142,10 +143,7 @@ void TFormSettings::RasterPaint(QObject*) {
 void TFormSettings::StartSoundAfterFirstFrame() {
     // The sound starts once the first picture is on the screen.
     FramePresented = true;
-    if (!SoundStarted) {
-        PlaySound(Sound);
-        SoundStarted = true;
-    }
+    SoundPart->FramePresented();
 }
 
 void TFormSettings::GLResize(QObject*) {

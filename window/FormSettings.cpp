@@ -2,12 +2,12 @@
 #include "FSettings.h"
 
 #include "DisplayLoss.h"
-#include "FireSound.h"
 #include "FlameClasses.h"
 #include "IdleHook.h"
 #include "IniPropStorage.h"
 #include "KeyCodes.h"
 #include "OpenGLControl.h"
+#include "SoundPart.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,8 +32,6 @@ void SaveSettings(TFormSettings& Form) {
 
 TFormSettings::TFormSettings(const TCommandLine& Options, QWidget* Parent)
     : QMainWindow(Parent), LaunchOptions(Options) {
-    SoundImage = FireSound;
-    SoundImageSize = FireSoundSize;
     setupUi(this);
     IniPropStorage = new TIniPropStorage(this);
     // The window's size is the size of its client area, below the menu.
@@ -87,14 +85,12 @@ void TFormSettings::BindHandlers() {
 void TFormSettings::FormCreate(QObject*) {
     Flame = std::make_unique<TFlame2D>();
     Flame->SetUseAlpha(true);
-    SoundStarted = false;
+    SoundPart = new TSoundPart(this);
     CursorDelay = 0.0f;
     CreateGLControl(this);
     // A screensaver opens the audio device only when its turn to play comes.
-    if (!LaunchOptions.ScreenSaver()) {
-        InitSound();
-        LoadSound(Sound);
-    }
+    if (!LaunchOptions.ScreenSaver())
+        SoundPart->Open();
     InitSleepTimer();
     InitDisplayAwake();
     InitFrameSaving();
@@ -123,8 +119,7 @@ void TFormSettings::FormShow(QObject*) {
 void TFormSettings::FormDestroy(QObject*) {
     Flame.reset();
     FreePixels();
-    StopSound(Sound);
-    DoneSound();
+    SoundPart->Close();
 }
 
 void TFormSettings::AppIdle(QObject*, bool& Done) {
