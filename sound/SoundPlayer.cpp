@@ -91,6 +91,7 @@ void TSoundPlayer::SetSoundGain(TSound Target, float Gain) {
         return;
     FCrackles->SetGain(Gain);
     FHeard = Gain > 0.0f;
+    FSilenced = !FHeard;
     if (FHeard) {
         FSilentSince = -1.0;
         // The new gain is set first, so the mixer fades in from silence.
@@ -116,6 +117,10 @@ void TSoundPlayer::StopSound(TSound Target) {
     }
 }
 
+bool TSoundPlayer::Paused() const {
+    return FPause && FPause->Paused();
+}
+
 double TSoundPlayer::Tick(double NowSeconds) {
     if (!FCrackles)
         return -1.0;
@@ -124,7 +129,7 @@ double TSoundPlayer::Tick(double NowSeconds) {
     if (FPause->Paused())
         return -1.0;
     double Wait = -1.0;
-    if (!FHeard && Loaded()) {
+    if (FSilenced) {
         if (FSilentSince < 0)
             FSilentSince = NowSeconds;
         Wait = FSilentSince + SilenceBeforePause - NowSeconds;
@@ -151,7 +156,7 @@ void TSoundPlayer::DoneSound() {
     if (FSound.SoundBuffer)
         alDeleteBuffers(1, &FSound.SoundBuffer);
     FSound = TSound{};
-    FHeard = false;
+    FHeard = FSilenced = false;
     FCracklesDue = false;
     FSilentSince = -1.0;
     alcMakeContextCurrent(nullptr);

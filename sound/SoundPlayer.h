@@ -49,6 +49,8 @@ public:
     bool Loaded() const { return FSound.SoundSource != 0; }
     // The fire sound was last given a gain above silence.
     bool Heard() const { return FHeard; }
+    // The mixer is stopped, as nothing has been heard for a while.
+    bool Paused() const;
     // None without a device.
     TCrackles* Crackles() const { return FCrackles.get(); }
 
@@ -63,6 +65,8 @@ private:
     float FVolume = 1.0f;
     float FFade = 1.0f;
     bool FHeard = false;
+    // Given a gain of none: until then it plays at OpenAL's own gain, which is heard.
+    bool FSilenced = false;
     // Played since the last Tick(), which starts the crackles on its clock.
     bool FCracklesDue = false;
     // When the sound fell silent, on the clock of Tick(); negative while it is heard or not
