@@ -48,6 +48,33 @@ TResult Read(const QByteArray& Image) {
     return R;
 }
 
+// A stream that cannot tell how much is left, as a pipe cannot: the reader finds a short image
+// only by reading it.
+class TPipe : public TByteStream {
+public:
+    explicit TPipe(const QByteArray& Bytes) : FBytes(Bytes) {}
+    std::size_t Read(void* Into, std::size_t Count) override {
+        const QByteArray Part = FBytes.mid(FAt, qsizetype(Count));
+        std::memcpy(Into, Part.constData(), size_t(Part.size()));
+        FAt += Part.size();
+        return size_t(Part.size());
+    }
+
+private:
+    QByteArray FBytes;
+    qsizetype FAt = 0;
+};
+
+TResult ReadPiped(const QByteArray& Image) {
+    TResult R;
+    std::memset(&R.Format, 0xAB, sizeof R.Format);
+    R.Data = &Marker;
+    R.DataSize = -7;
+    TPipe Pipe(Image);
+    R.Ok = ReadWave(Pipe, R.Format, R.Data, R.DataSize);
+    return R;
+}
+
 bool Untouched(const TResult& R) {
     WaveFormat Fresh;
     std::memset(&Fresh, 0xAB, sizeof Fresh);
@@ -104,13 +131,14 @@ void TestWave::accepted_data() {
 void TestWave::accepted() {
     QFETCH(QByteArray, Image);
     QFETCH(int, FormatTag);
-    const TResult R = Read(Image);
-    QVERIFY(R.Ok);
-    std::unique_ptr<unsigned char[]> Owned(R.Data);
-    QCOMPARE(int(R.Format.FormatTag), FormatTag);
-    const std::int32_t Size = qFromLittleEndian<std::uint32_t>(Image.constData() + 40);
-    QCOMPARE(R.DataSize, Size);
-    QVERIFY(std::memcmp(R.Data, Image.constData() + 44, Size) == 0);
+    for (const TResult& R : {Read(Image), ReadPiped(Image)}) {
+        QVERIFY(R.Ok);
+        std::unique_ptr<unsigned char[]> Owned(R.Data);
+        QCOMPARE(int(R.Format.FormatTag), FormatTag);
+        const std::int32_t Size = qFromLittleEndian<std::uint32_t>(Image.constData() + 40);
+        QCOMPARE(R.DataSize, Size);
+        QVERIFY(std::memcmp(R.Data, Image.constData() + 44, Size) == 0);
+    }
 }
 
 void TestWave::refused_data() {
@@ -143,9 +171,10 @@ void TestWave::refused_data() {
 
 void TestWave::refused() {
     QFETCH(QByteArray, Image);
-    const TResult R = Read(Image);
-    QVERIFY(!R.Ok);
-    QVERIFY(Untouched(R));
+    for (const TResult& R : {Read(Image), ReadPiped(Image)}) {
+        QVERIFY(!R.Ok);
+        QVERIFY(Untouched(R));
+    }
 }
 
 void TestWave::dataSizeBeyondSigned32Bits() {
