@@ -7,6 +7,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 #include <random>
 #include <utility>
 
@@ -40,7 +41,10 @@ bool TSoundPlayer::InitSound() {
     }
     if (!FDevice)
         return false;
-    FContext = alcCreateContext(FDevice, nullptr);
+    // The mix stays below full scale, as no two crackles start together, so the output limiter
+    // would only delay the sound and take a quarter of the mixer's time.
+    const ALCint Attributes[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
+    FContext = alcCreateContext(FDevice, Attributes);
     if (!FContext || !alcMakeContextCurrent(FContext)) {
         if (FContext)
             alcDestroyContext(FContext);
