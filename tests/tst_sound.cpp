@@ -2,6 +2,7 @@
 // matched against the built-in loop sample by sample and every crackle against its clip.
 #include "AudioCapture.h"
 #include "Crackles.h"
+#include "DeviceClock.h"
 #include "FireSound.h"
 #include "FireSoundAnalysis.h"
 #include "GuiFixture.h"
@@ -68,32 +69,13 @@ class TestSound : public QObject {
 
     // The frames the device has mixed so far, by its own count, which stands still while its
     // mixer is stopped.
-    static qint64 MixedFrames() {
-        ALCdevice* Device = alcGetContextsDevice(alcGetCurrentContext());
-        const auto DeviceClock = reinterpret_cast<LPALCGETINTEGER64VSOFT>(
-            alcGetProcAddress(Device, "alcGetInteger64vSOFT"));
-        ALCint64SOFT Mixed = -1;
-        if (DeviceClock)
-            DeviceClock(Device, ALC_DEVICE_CLOCK_SOFT, 1, &Mixed);
-        return Mixed * Rate / 1000000000;
-    }
+    static qint64 MixedFrames() { return DeviceMixedNs() * Rate / 1000000000; }
 
     // Lets the device mix Seconds more of the sound as it is now, by its own count: a busy
     // machine mixes late, and a stage cut short by the clock would go unheard.
     static bool Mix(double Seconds) {
         const qint64 Until = MixedFrames() + qint64(Seconds * Rate);
         return QTest::qWaitFor([&] { return MixedFrames() >= Until; }, 60000);
-    }
-    // Silence has stopped the mixer: two looks a fifth of a second apart find the same count.
-    static bool MixerStopped() {
-        qint64 Mixed = MixedFrames();
-        return QTest::qWaitFor(
-            [&] {
-                QTest::qWait(200);
-                const qint64 Now = MixedFrames();
-                return std::exchange(Mixed, Now) == Now;
-            },
-            10000);
     }
     // What the device has mixed by now is waited for in the capture, so that the window never
     // closes on a capture still catching up.

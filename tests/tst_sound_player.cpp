@@ -1,42 +1,17 @@
 // The fire sound's player on its own, on OpenAL's null output and a clock the test moves.
 #include "Crackles.h"
+#include "DeviceClock.h"
 #include "FireSound.h"
 #include "SoundPlayer.h"
 
 #include <AL/al.h>
-#include <AL/alc.h>
-#include <AL/alext.h>
 #include <QTest>
-#include <utility>
 
 namespace {
 
-// What the device has mixed so far, by its own count, which stands still while it is paused.
-qint64 MixedNs() {
-    ALCdevice* Device = alcGetContextsDevice(alcGetCurrentContext());
-    const auto DeviceClock =
-        reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(Device, "alcGetInteger64vSOFT"));
-    ALCint64SOFT Mixed = -1;
-    if (DeviceClock)
-        DeviceClock(Device, ALC_DEVICE_CLOCK_SOFT, 1, &Mixed);
-    return Mixed;
-}
-
-// Two looks a fifth of a second apart find the same count.
-bool MixerStands() {
-    qint64 Mixed = MixedNs();
-    return QTest::qWaitFor(
-        [&] {
-            QTest::qWait(200);
-            const qint64 Now = MixedNs();
-            return std::exchange(Mixed, Now) == Now;
-        },
-        5000);
-}
-
 bool MixerRuns() {
-    const qint64 From = MixedNs();
-    return QTest::qWaitFor([&] { return MixedNs() > From; }, 5000);
+    const qint64 From = DeviceMixedNs();
+    return QTest::qWaitFor([&] { return DeviceMixedNs() > From; }, 5000);
 }
 
 float GainOf(std::uint32_t Source) {
@@ -119,7 +94,7 @@ void TestSoundPlayer::silenceStopsTheMixerAfterAWhile() {
     QVERIFY(MixerRuns());
     QVERIFY(FPlayer.Tick(100.5) < 0);
     QVERIFY(FPlayer.Paused());
-    QVERIFY(MixerStands());
+    QVERIFY(MixerStopped());
     // Nothing to do while nothing is heard, however late it is asked.
     QVERIFY(FPlayer.Tick(200.0) < 0);
 
