@@ -1,12 +1,13 @@
 #include "Background.h"
 
-#include "BackgroundSound.h"
 #include "EndOnSignal.h"
 #include "FireImage.h"
 #include "FireSettings.h"
+#include "FireSound.h"
 #include "FlameClasses.h"
 #include "SettingsFile.h"
 #include "SleepTimer.h"
+#include "SoundPlayer.h"
 
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -136,7 +137,7 @@ private:
     std::optional<TSleepTimer> FTimer;
 
     // Only with --sound, and only once a device opened.
-    std::unique_ptr<TBackgroundSound> FSound;
+    std::unique_ptr<TSoundPlayer> FSound;
     bool FSoundStarted = false;
     // The saved volume's gain, which the burn-down fades.
     float FGain = 1.0f;
@@ -509,7 +510,7 @@ void TBackground::Draw(TOutput& Output) {
     // The sound starts once the first picture is on its way to the screen.
     if (Free && FSound && !FSoundStarted) {
         FSoundStarted = true;
-        FSound->Play(Seconds(TFrameClock::now()));
+        FSound->PlaySound(FSound->Sound());
         CrackleTick();
     }
 }
@@ -552,8 +553,10 @@ void TBackground::SleepTimer() {
     // the same.
     if (WasBurningDown)
         Advance();
-    if (FSound && FTimer->BurningDown())
-        FSound->SetGain(FTimer->FadeGain() * FGain);
+    if (FSound && FTimer->BurningDown()) {
+        FSound->SetGain(FGain, FTimer->FadeGain());
+        CrackleTick();
+    }
     if (FTimer->Done()) {
         FQuit = true;
         FBurntOut = !FTimer->SleptPastDeadline();
@@ -653,10 +656,12 @@ int TBackground::Run() {
     FPalette = OpaquePalette(FFlame);
     if (FOptions.Sound) {
         // Without a device the fire burns silently, as the window's does.
-        FSound = std::make_unique<TBackgroundSound>();
-        if (FSound->Open()) {
+        FSound = std::make_unique<TSoundPlayer>();
+        if (FSound->InitSound())
+            FSound->LoadSound(FireSound, FireSoundSize);
+        if (FSound->Loaded()) {
             FGain = Settings.Gain();
-            FSound->SetGain(FGain);
+            FSound->SetGain(FGain, 1.0f);
         } else {
             FSound.reset();
         }

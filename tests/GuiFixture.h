@@ -4,6 +4,7 @@
 #include "FSettings.h"
 #include "FlameClasses.h"
 #include "OpenGLControl.h"
+#include "SoundPart.h"
 #include "WindowSleepTimer.h"
 
 #include <AL/al.h>
@@ -38,7 +39,7 @@ struct TShownForm {
         if (Show) {
             Form->show();
             QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
-            QVERIFY(QTest::qWaitFor([this] { return Form->SoundStarted; }, 10000));
+            QVERIFY(QTest::qWaitFor([this] { return Form->SoundPart->Started(); }, 10000));
         }
     }
     // Mesa's driver is unloaded at exit, and what it still holds then can no
@@ -92,7 +93,7 @@ inline bool WaitFrames(TFormSettings& Form, int Count, int TimeoutMs = 10000) {
 // The gain OpenAL plays the fire sound at.
 inline float SourceGain(const TFormSettings& Form) {
     ALfloat Gain = -1;
-    alGetSourcef(Form.Sound.SoundSource, AL_GAIN, &Gain);
+    alGetSourcef(Form.SoundPart->Player().Sound().SoundSource, AL_GAIN, &Gain);
     return Gain;
 }
 

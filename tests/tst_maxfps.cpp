@@ -29,7 +29,7 @@ void TestMaxFps::framesStayUnderTheCap() {
     TFormSettings Form(Options);
     FormSettings = &Form;
     Form.show();
-    QVERIFY(QTest::qWaitFor([&] { return Form.SoundStarted; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return Form.SoundPart->Started(); }, 10000));
     // The view's own frames: the main window around it is presented apart.
     const unsigned long View = Form.OpenGLControl->winId();
     const QString Fault = CheckCappedFrames(View, Cap, 3);

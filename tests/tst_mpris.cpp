@@ -433,7 +433,7 @@ void TestMpris::registeredOnlyOutsideScreensaverMode() {
     FormSettings = &Form;
     Form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Form));
-    QVERIFY(QTest::qWaitFor([&] { return Form.SoundStarted; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return Form.SoundPart->Started(); }, 10000));
     // Registered, if at all, as the window was shown.
     const QStringList Players = BusNames().filter("org.mpris.MediaPlayer2.");
     QCOMPARE(Players, ScreenSaver ? QStringList() : QStringList{Name});

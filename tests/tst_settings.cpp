@@ -101,7 +101,7 @@ void TestSettings::restore() {
     // The width is in force before the first frame.
     QCOMPARE(Form->Flame->FlameWidth(), FlameWidth);
     Form->show();
-    QVERIFY(QTest::qWaitFor([&] { return Form->SoundStarted; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return Form->SoundPart->Started(); }, 10000));
     QVERIFY(QTest::qWaitForWindowActive(Form.Form.get()));
 
     QAction* Colour = Form->ColorGroup->checkedAction();

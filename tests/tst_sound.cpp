@@ -2,9 +2,11 @@
 // matched against the built-in loop sample by sample and every crackle against its clip.
 #include "AudioCapture.h"
 #include "Crackles.h"
+#include "DeviceClock.h"
 #include "FireSound.h"
 #include "FireSoundAnalysis.h"
 #include "GuiFixture.h"
+#include "SoundPart.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -45,6 +47,11 @@ bool AtGain(double Heard, double Gain) {
     return Times >= 1 && std::abs(Heard / Gain - Times) < 1e-3 * Times;
 }
 
+// The window's fire sound, as the tests reach it.
+TSoundPlayer& Player(TShownForm& Form) {
+    return Form->SoundPart->Player();
+}
+
 } // namespace
 
 class TestSound : public QObject {
@@ -62,32 +69,13 @@ class TestSound : public QObject {
 
     // The frames the device has mixed so far, by its own count, which stands still while its
     // mixer is stopped.
-    static qint64 MixedFrames() {
-        ALCdevice* Device = alcGetContextsDevice(alcGetCurrentContext());
-        const auto DeviceClock = reinterpret_cast<LPALCGETINTEGER64VSOFT>(
-            alcGetProcAddress(Device, "alcGetInteger64vSOFT"));
-        ALCint64SOFT Mixed = -1;
-        if (DeviceClock)
-            DeviceClock(Device, ALC_DEVICE_CLOCK_SOFT, 1, &Mixed);
-        return Mixed * Rate / 1000000000;
-    }
+    static qint64 MixedFrames() { return DeviceMixedNs() * Rate / 1000000000; }
 
     // Lets the device mix Seconds more of the sound as it is now, by its own count: a busy
     // machine mixes late, and a stage cut short by the clock would go unheard.
     static bool Mix(double Seconds) {
         const qint64 Until = MixedFrames() + qint64(Seconds * Rate);
         return QTest::qWaitFor([&] { return MixedFrames() >= Until; }, 60000);
-    }
-    // Silence has stopped the mixer: two looks a fifth of a second apart find the same count.
-    static bool MixerStopped() {
-        qint64 Mixed = MixedFrames();
-        return QTest::qWaitFor(
-            [&] {
-                QTest::qWait(200);
-                const qint64 Now = MixedFrames();
-                return std::exchange(Mixed, Now) == Now;
-            },
-            10000);
     }
     // What the device has mixed by now is waited for in the capture, so that the window never
     // closes on a capture still catching up.
@@ -115,14 +103,14 @@ class TestSound : public QObject {
     }
     void KeepBank(TShownForm& Form) {
         FBank.clear();
-        QVERIFY(Form->Crackles);
-        for (const crackle::TClip& Clip : Form->Crackles->Bank())
+        QVERIFY(Player(Form).Crackles());
+        for (const crackle::TClip& Clip : Player(Form).Crackles()->Bank())
             FBank.push_back(Clip.Samples);
     }
     void Show(TShownForm& Form) {
         KeepBank(Form);
         Form->show();
-        QVERIFY(QTest::qWaitFor([&] { return Form->SoundStarted; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return Form->SoundPart->Started(); }, 10000));
         QVERIFY(QTest::qWaitForWindowActive(Form.Form.get()));
     }
 
@@ -207,11 +195,11 @@ void TestSound::startsAfterFirstFrameLoopsAndNeverRepeats() {
     {
         TShownForm Form(false);
         Clock.start();
-        QVERIFY(Form->Sound.SoundSource != 0);
+        QVERIFY(Player(Form).Sound().SoundSource != 0);
         KeepBank(Form);
         QTest::qWait(400);
         // Nothing at all before the first frame: not the bed, not a crackle.
-        QVERIFY(!Form->Crackles->Running());
+        QVERIFY(!Player(Form).Crackles()->Running());
         // Where the output stands as the window shows, by the device's own count of what it has
         // mixed: a busy machine's output falls behind the clock and then catches up.
         ALCdevice* Device = alcGetContextsDevice(alcGetCurrentContext());
@@ -223,8 +211,8 @@ void TestSound::startsAfterFirstFrameLoopsAndNeverRepeats() {
         QVERIFY(Mixed >= 0);
         Shown = qsizetype(Mixed * Rate / 1000000000);
         Form->show();
-        QVERIFY(QTest::qWaitFor([&] { return Form->SoundStarted; }, 5000));
-        QVERIFY(Form->Crackles->Running());
+        QVERIFY(QTest::qWaitFor([&] { return Form->SoundPart->Started(); }, 5000));
+        QVERIFY(Player(Form).Crackles()->Running());
         // Thirty seconds of output, the loop point twice among them.
         const qint64 FirstFrame = Clock.nsecsElapsed() * Rate / 1000000000;
         QVERIFY(QTest::qWaitFor([&] { return MixedFrames() >= FirstFrame + 32 * Rate; }, 90000));
@@ -405,7 +393,7 @@ void TestSound::silenceStopsTheMixer() {
     {
         TShownForm Form(false);
         Show(Form);
-        const ALuint Bed = Form->Sound.SoundSource;
+        const ALuint Bed = Player(Form).Sound().SoundSource;
         const auto Position = [&] {
             ALint Offset = -1;
             alGetSourcei(Bed, AL_SAMPLE_OFFSET, &Offset);
@@ -446,9 +434,9 @@ void TestSound::stopEndsCracklesToo() {
         TShownForm Form(false);
         Show(Form);
         QVERIFY(Mix(1));
-        Form->StopSound(Form->Sound);
-        QVERIFY(!Form->Crackles->Running());
-        for (std::uint32_t Source : Form->Crackles->Sources()) {
+        Player(Form).StopSound(Player(Form).Sound());
+        QVERIFY(!Player(Form).Crackles()->Running());
+        for (std::uint32_t Source : Player(Form).Crackles()->Sources()) {
             ALint State = 0;
             alGetSourcei(Source, AL_SOURCE_STATE, &State);
             QVERIFY(State != AL_PLAYING);
@@ -474,8 +462,8 @@ void TestSound::stopEndsCracklesToo() {
 // crackles are, one starts, and no other until the mixer has played into it.
 void TestSound::cracklesNeverStartTogether() {
     TShownForm Form(false);
-    QVERIFY(!Form->Crackles->Running());
-    TCrackles& Crackles = *Form->Crackles;
+    QVERIFY(!Player(Form).Crackles()->Running());
+    TCrackles& Crackles = *Player(Form).Crackles();
     ALCdevice* Device = alcGetContextsDevice(alcGetCurrentContext());
     const auto Pause =
         reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(Device, "alcDevicePauseSOFT"));
@@ -525,19 +513,19 @@ void TestSound::unreadableImageMakesNoSource() {
     TShownForm Form(false);
     QByteArray Broken(reinterpret_cast<const char*>(FireSound), 44);
     Broken.replace(0, 4, "RIFX");
-    Form->SoundImage = reinterpret_cast<const unsigned char*>(Broken.constData());
-    Form->SoundImageSize = std::int32_t(Broken.size());
     TSound Other;
-    Form->LoadSound(Other);
+    Player(Form).LoadSound(Other, Broken.constData(), std::int32_t(Broken.size()));
     QCOMPARE(Other.SoundBuffer, 0u);
     QCOMPARE(Other.SoundSource, 0u);
     // The window's own sound is still there; the silent one harms nothing and starts no
     // crackles.
-    QVERIFY(alIsSource(Form->Sound.SoundSource));
-    Form->PlaySound(Other);
-    QVERIFY(!Form->Crackles->Running());
-    Form->SetSoundGain(Other, 0.5f);
-    Form->StopSound(Other);
+    QVERIFY(alIsSource(Player(Form).Sound().SoundSource));
+    Player(Form).PlaySound(Other);
+    // The crackles would start as the player is next called.
+    Player(Form).Tick(0);
+    QVERIFY(!Player(Form).Crackles()->Running());
+    Player(Form).SetSoundGain(Other, 0.5f);
+    Player(Form).StopSound(Other);
     QCOMPARE(alGetError(), AL_NO_ERROR);
 }
 

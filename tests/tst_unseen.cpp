@@ -243,7 +243,7 @@ void TestUnseen::nothingDrawnWhileUnseen() {
     QTest::qWait(1000);
     QCOMPARE(PresentedFrames(View), Hidden);
     ALint State = 0;
-    alGetSourcei(Form->Sound.SoundSource, AL_SOURCE_STATE, &State);
+    alGetSourcei(Form->SoundPart->Player().Sound().SoundSource, AL_SOURCE_STATE, &State);
     QCOMPARE(State, AL_PLAYING);
 
     Hiding.End();
@@ -304,7 +304,7 @@ void TestUnseen::framesCappedWhilePowerIsShort() {
     const QString Fault = CheckCappedFrames(View, Cap, 2);
     QVERIFY2(Fault.isEmpty(), qPrintable(Fault));
     ALint State = 0;
-    alGetSourcei(Form->Sound.SoundSource, AL_SOURCE_STATE, &State);
+    alGetSourcei(Form->SoundPart->Player().Sound().SoundSource, AL_SOURCE_STATE, &State);
     QCOMPARE(State, AL_PLAYING);
     Power.Set(Mains);
     QTRY_VERIFY_WITH_TIMEOUT(Form->OpenGLControl->SavingFps == 0, 10000);

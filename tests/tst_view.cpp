@@ -87,7 +87,7 @@ void TestView::firstFrameAdvancesByZeroAndCreatesTheTexture() {
     Form->OpenGLControl->OnPaint = [&](QObject* Sender) {
         if (FirstFrameTime < 0) {
             FirstFrameTime = Form->OpenGLControl->FrameTimeMs();
-            SoundStartedBeforeSwapEnded = Form->SoundStarted;
+            SoundStartedBeforeSwapEnded = Form->SoundPart->Started();
             Paint(Sender);
             const std::int32_t* Heat = Form->Flame->Heat();
             Cold = std::all_of(Heat, Heat + 256 * 256, [](std::int32_t H) { return H == 0; });
@@ -101,7 +101,7 @@ void TestView::firstFrameAdvancesByZeroAndCreatesTheTexture() {
     QCOMPARE(FirstFrameTime, 0);
     QVERIFY2(Cold, "the first frame must not burn");
     QVERIFY(!SoundStartedBeforeSwapEnded);
-    QVERIFY(Form->SoundStarted);
+    QVERIFY(Form->SoundPart->Started());
     QVERIFY(Form->FireView->Pixels());
     QCOMPARE(Form->FireView->PixelsWidth(), 256);
     QCOMPARE(Form->FireView->PixelsHeight(), 256);

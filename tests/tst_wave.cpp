@@ -1,6 +1,6 @@
 // Reading RIFF/WAVE images: the built-in one and the ones to refuse.
-#include "FSettings.h"
 #include "FireSound.h"
+#include "WaveReader.h"
 
 #include <QTest>
 #include <QtEndian>
@@ -43,8 +43,35 @@ TResult Read(const QByteArray& Image) {
     std::memset(&R.Format, 0xAB, sizeof R.Format);
     R.Data = &Marker;
     R.DataSize = -7;
-    R.Ok = TFormSettings::LoadWaveFromMemory(Image.constData(), std::int32_t(Image.size()),
-                                             R.Format, R.Data, R.DataSize);
+    R.Ok = LoadWaveFromMemory(Image.constData(), std::int32_t(Image.size()), R.Format, R.Data,
+                              R.DataSize);
+    return R;
+}
+
+// A stream that cannot tell how much is left, as a pipe cannot: the reader finds a short image
+// only by reading it.
+class TPipe : public TByteStream {
+public:
+    explicit TPipe(const QByteArray& Bytes) : FBytes(Bytes) {}
+    std::size_t Read(void* Into, std::size_t Count) override {
+        const QByteArray Part = FBytes.mid(FAt, qsizetype(Count));
+        std::memcpy(Into, Part.constData(), size_t(Part.size()));
+        FAt += Part.size();
+        return size_t(Part.size());
+    }
+
+private:
+    QByteArray FBytes;
+    qsizetype FAt = 0;
+};
+
+TResult ReadPiped(const QByteArray& Image) {
+    TResult R;
+    std::memset(&R.Format, 0xAB, sizeof R.Format);
+    R.Data = &Marker;
+    R.DataSize = -7;
+    TPipe Pipe(Image);
+    R.Ok = ReadWave(Pipe, R.Format, R.Data, R.DataSize);
     return R;
 }
 
@@ -73,7 +100,7 @@ void TestWave::builtInImage() {
     WaveFormat Format;
     unsigned char* Data = nullptr;
     std::int32_t DataSize = 0;
-    QVERIFY(TFormSettings::LoadWaveFromMemory(FireSound, FireSoundSize, Format, Data, DataSize));
+    QVERIFY(LoadWaveFromMemory(FireSound, FireSoundSize, Format, Data, DataSize));
     std::unique_ptr<unsigned char[]> Owned(Data);
     QCOMPARE(std::memcmp(Format.ChunkID, "fmt ", 4), 0);
     QCOMPARE(Format.ChunkSize, 16u);
@@ -104,13 +131,14 @@ void TestWave::accepted_data() {
 void TestWave::accepted() {
     QFETCH(QByteArray, Image);
     QFETCH(int, FormatTag);
-    const TResult R = Read(Image);
-    QVERIFY(R.Ok);
-    std::unique_ptr<unsigned char[]> Owned(R.Data);
-    QCOMPARE(int(R.Format.FormatTag), FormatTag);
-    const std::int32_t Size = qFromLittleEndian<std::uint32_t>(Image.constData() + 40);
-    QCOMPARE(R.DataSize, Size);
-    QVERIFY(std::memcmp(R.Data, Image.constData() + 44, Size) == 0);
+    for (const TResult& R : {Read(Image), ReadPiped(Image)}) {
+        QVERIFY(R.Ok);
+        std::unique_ptr<unsigned char[]> Owned(R.Data);
+        QCOMPARE(int(R.Format.FormatTag), FormatTag);
+        const std::int32_t Size = qFromLittleEndian<std::uint32_t>(Image.constData() + 40);
+        QCOMPARE(R.DataSize, Size);
+        QVERIFY(std::memcmp(R.Data, Image.constData() + 44, Size) == 0);
+    }
 }
 
 void TestWave::refused_data() {
@@ -143,9 +171,10 @@ void TestWave::refused_data() {
 
 void TestWave::refused() {
     QFETCH(QByteArray, Image);
-    const TResult R = Read(Image);
-    QVERIFY(!R.Ok);
-    QVERIFY(Untouched(R));
+    for (const TResult& R : {Read(Image), ReadPiped(Image)}) {
+        QVERIFY(!R.Ok);
+        QVERIFY(Untouched(R));
+    }
 }
 
 void TestWave::dataSizeBeyondSigned32Bits() {
@@ -158,7 +187,7 @@ void TestWave::dataSizeBeyondSigned32Bits() {
     WaveFormat F;
     unsigned char* D = nullptr;
     std::int32_t S = 0;
-    QVERIFY(!TFormSettings::LoadWaveFromMemory(Image.constData(), -1, F, D, S));
+    QVERIFY(!LoadWaveFromMemory(Image.constData(), -1, F, D, S));
     QVERIFY(!D);
 }
 

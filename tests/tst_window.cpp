@@ -166,7 +166,7 @@ void TestWindow::showAppliesTheCheckedColour() {
         QVERIFY(!Form->MenuRed->isChecked());
     }
     Form->show();
-    QVERIFY(QTest::qWaitFor([&] { return Form->SoundStarted; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return Form->SoundPart->Started(); }, 10000));
     TFlame2D Reference;
     Reference.SetColorScheme(Scheme);
     QVERIFY(Form->Flame->Palette() == Reference.Palette());

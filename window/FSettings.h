@@ -6,37 +6,13 @@
 #include <memory>
 
 #include "CommandLine.h"
-#include "DevicePause.h"
 #include "ui_FormSettings.h"
 
 class QAction;
-class QIODevice;
 class TFlame2D;
-class TCrackles;
 class TIniPropStorage;
 class TOpenGLControl;
 class TScreenSaverTarget;
-
-// The two OpenAL object names of the fire sound.
-struct TSound {
-    std::uint32_t SoundBuffer = 0;
-    std::uint32_t SoundSource = 0;
-};
-
-// The fmt chunk of a RIFF/WAVE image, header included, exactly as stored.
-#pragma pack(push, 1)
-struct WaveFormat {
-    char ChunkID[4];
-    std::uint32_t ChunkSize;
-    std::uint16_t FormatTag;
-    std::uint16_t Channels;
-    std::uint32_t SampleRate;
-    std::uint32_t ByteRate;
-    std::uint16_t BlockAlign;
-    std::uint16_t BitsPerSample;
-};
-#pragma pack(pop)
-static_assert(sizeof(WaveFormat) == 24);
 
 class TFormSettings : public QMainWindow, public Ui::FormSettings {
     Q_OBJECT
@@ -69,31 +45,9 @@ public:
     // Paints the view, advancing the flame by each frame's time.
     class TFireView* FireView = nullptr;
 
-    // The built-in sound image; these use none of the window's state.
-    static bool LoadWaveFromMemory(const void* Buffer, std::int32_t Size, WaveFormat& Format,
-                                   unsigned char*& Data, std::int32_t& DataSize);
-    static bool ReadWave(QIODevice& Stream, WaveFormat& Format, unsigned char*& Data,
-                         std::int32_t& DataSize);
-
-    // The sound player.
-    void InitSound();
-    void LoadSound(TSound& Sound);
-    void SetSoundGain(TSound Sound, float Gain);
-    void PlaySound(TSound Sound);
-    void StopSound(TSound Sound);
-    void DoneSound();
+    // The fire sound, at the gain of the slider, Mute and the fade.
     void ApplyVolume();
-
-    // Live crackles over the looping bed.
-    bool IsFireSound(TSound Target) const;
-    // Made with the sound's context, deleted before it; none without a device.
-    TCrackles* Crackles = nullptr;
-    // Calls on the crackles when they ask to be called.
-    class QTimer* CrackleTimer = nullptr;
-    // The mixer stopped a moment after the sound fell silent, and started again with it.
-    std::unique_ptr<TDevicePause> DevicePause;
-    class QTimer* DevicePauseTimer = nullptr;
-    void CrackleTick();
+    class TSoundPart* SoundPart = nullptr;
 
     // The sleep timer, and the display kept awake in full screen.
     void InitSleepTimer();
@@ -128,8 +82,6 @@ public:
     // The bus asked for a volume of nothing, which is muting: it reads back
     // as nothing until the sound is heard again.
     bool VolumeToNothing = false;
-    // Whether the fire's sound was last given a gain above silence.
-    bool SoundHeard = false;
 
     void StartSoundAfterFirstFrame();
 
@@ -157,13 +109,8 @@ public:
     // Private in spirit; open so the tests can watch the window's state.
     TOpenGLControl* OpenGLControl = nullptr;
     std::unique_ptr<TFlame2D> Flame;
-    TSound Sound;
-    bool SoundStarted = false;
     // A frame has been presented.
     bool FramePresented = false;
-    // The image LoadSound reads: the built-in fire sound.
-    const unsigned char* SoundImage = nullptr;
-    std::int32_t SoundImageSize = 0;
     // A close has run, and written whatever this run writes.
     bool Closed = false;
 

@@ -4,7 +4,6 @@
 #include "DisplayHold.h"
 #include "DisplayLoss.h"
 #include "FireSettings.h"
-#include "FireSound.h"
 #include "FireView.h"
 #include "FlameClasses.h"
 #include "FrameSaving.h"
@@ -13,6 +12,7 @@
 #include "IniPropStorage.h"
 #include "KeyCodes.h"
 #include "OpenGLControl.h"
+#include "SoundPart.h"
 #include "WindowSleepTimer.h"
 
 #include <QApplication>
@@ -38,8 +38,6 @@ void SaveSettings(TFormSettings& Form) {
 
 TFormSettings::TFormSettings(const TCommandLine& Options, QWidget* Parent)
     : QMainWindow(Parent), LaunchOptions(Options) {
-    SoundImage = FireSound;
-    SoundImageSize = FireSoundSize;
     setupUi(this);
     IniPropStorage = new TIniPropStorage(this);
     FullScreenMode = new TFullScreen(this);
@@ -95,13 +93,11 @@ void TFormSettings::BindHandlers() {
 void TFormSettings::FormCreate(QObject*) {
     Flame = std::make_unique<TFlame2D>();
     Flame->SetUseAlpha(true);
-    SoundStarted = false;
+    SoundPart = new TSoundPart(this);
     CreateGLControl(this);
     // A screensaver opens the audio device only when its turn to play comes.
-    if (!LaunchOptions.ScreenSaver()) {
-        InitSound();
-        LoadSound(Sound);
-    }
+    if (!LaunchOptions.ScreenSaver())
+        SoundPart->Open();
     InitSleepTimer();
     FrameSaving = new TFrameSaving(OpenGLControl, LaunchOptions.ScreenSaver(), this);
     // A fire nobody can see keeps nothing awake: not behind a locked screen,
@@ -138,8 +134,7 @@ void TFormSettings::FormDestroy(QObject*) {
     Flame.reset();
     if (FireView)
         FireView->FreePixels();
-    StopSound(Sound);
-    DoneSound();
+    SoundPart->Close();
 }
 
 void TFormSettings::AppIdle(QObject*, bool& Done) {

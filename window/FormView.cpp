@@ -5,6 +5,7 @@
 #include "FireView.h"
 #include "FullScreen.h"
 #include "OpenGLControl.h"
+#include "SoundPart.h"
 
 #include <cstdio>
 #include <utility>
@@ -79,8 +80,5 @@ QString TFormSettings::GetGLInfo() {
 void TFormSettings::StartSoundAfterFirstFrame() {
     // The sound starts once the first picture is on the screen.
     FramePresented = true;
-    if (!SoundStarted) {
-        PlaySound(Sound);
-        SoundStarted = true;
-    }
+    SoundPart->FramePresented();
 }

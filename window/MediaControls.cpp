@@ -3,6 +3,7 @@
 #include "FSettings.h"
 
 #include "MediaPlayer.h"
+#include "SoundPart.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -80,6 +81,7 @@ void TFormSettings::InitMediaControls() {
             Modal->close();
         MenuQuit->trigger();
     };
+    connect(SoundPart, &TSoundPart::HeardChanged, this, [this] { UpdateMediaControls(); });
     connect(MenuMute, &QAction::toggled, this, [this] { UpdateMediaControls(); });
     connect(TrackBarSoundVolume, &QSlider::valueChanged, this, [this] { UpdateMediaControls(); });
     UpdateMediaControls();
@@ -98,7 +100,7 @@ void TFormSettings::UpdateMediaControls() {
     MediaPlayer->SetVolume(
         VolumeToNothing ? 0.0 : static_cast<double>(TrackBarSoundVolume->value()) / 100.0);
     // What is heard: muted, or silent behind the active window, is paused.
-    MediaPlayer->SetStatus(!Sound.SoundSource ? TMediaPlayer::TStatus::Stopped
-                           : SoundHeard       ? TMediaPlayer::TStatus::Playing
-                                              : TMediaPlayer::TStatus::Paused);
+    MediaPlayer->SetStatus(!SoundPart->Loaded() ? TMediaPlayer::TStatus::Stopped
+                           : SoundPart->Heard() ? TMediaPlayer::TStatus::Playing
+                                                : TMediaPlayer::TStatus::Paused);
 }

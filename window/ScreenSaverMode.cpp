@@ -3,6 +3,7 @@
 
 #include "OpenGLControl.h"
 #include "ScreenSaver.h"
+#include "SoundPart.h"
 #include "SoundTurn.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@ void TFormSettings::StartScreenSaver(TScreenSaverTarget& Target) {
             SetColor(Item->property("Tag").toInt());
     // Silent, with no audio device open, unless asked for; then one copy
     // among those on the other monitors plays, at the saved volume.
-    SoundStarted = true;
+    SoundPart->Hold();
     if (LaunchOptions.Sound) {
         SoundTurn = new TSoundTurn(this);
         SoundTurn->OnTaken = [this] { TakeSoundTurn(); };
@@ -60,13 +61,12 @@ void TFormSettings::FitScreenSaver(QSize Size) {
 }
 
 void TFormSettings::TakeSoundTurn() {
-    InitSound();
-    LoadSound(Sound);
+    SoundPart->Open();
     ApplyVolume();
     // Taken over from a copy that ended: the fire is on the screen already,
     // or the screen is dark and shows no frame to wait for.
     if (FramePresented)
-        PlaySound(Sound);
+        SoundPart->Play();
     else
-        SoundStarted = false;
+        SoundPart->PlayFromNextFrame();
 }

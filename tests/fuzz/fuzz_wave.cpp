@@ -1,5 +1,5 @@
 // Arbitrary bytes through the reader of the built-in sound image.
-#include "FSettings.h"
+#include "WaveReader.h"
 
 #include <QtEndian>
 #include <cstddef>
@@ -31,8 +31,8 @@ void Check(const std::uint8_t* Bytes, std::size_t Size) {
     std::memset(&Format, FormatMarker, sizeof Format);
     unsigned char* Data = &DataMarker;
     std::int32_t DataSize = SizeMarker;
-    const bool Ok = TFormSettings::LoadWaveFromMemory(Bytes, static_cast<std::int32_t>(Size),
-                                                      Format, Data, DataSize);
+    const bool Ok =
+        LoadWaveFromMemory(Bytes, static_cast<std::int32_t>(Size), Format, Data, DataSize);
     if (!Ok) {
         WaveFormat Fresh;
         std::memset(&Fresh, FormatMarker, sizeof Fresh);
