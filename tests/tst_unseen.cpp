@@ -7,6 +7,8 @@
 // sleepTimerEndsWhileUnseen, the others in featuresWhileUnseen. A hidden sway workspace has
 // its rows in the Wayland tests (wayland_frames, wayland_inhibit).
 #include "DisplayHold.h"
+#include "FrameSaving.h"
+#include "FullScreen.h"
 #include "GuiFixture.h"
 #include "LogindStandIn.h"
 #include "PresentedFrames.h"
@@ -148,7 +150,9 @@ private:
         } else if (On) {
             FWindow.showMinimized();
         } else if (FWindow.isVisible()) {
-            FWindow.showNormal();
+            // Back as it was before: full screen stays full screen.
+            FWindow.setWindowState(FWindow.windowState() & ~Qt::WindowMinimized);
+            FWindow.activateWindow();
         }
     }
 
@@ -199,6 +203,19 @@ QString MediaStatus() {
     if (Reply.type() != QDBusMessage::ReplyMessage || Reply.arguments().isEmpty())
         return Reply.errorName();
     return Reply.arguments().at(0).value<QDBusVariant>().variant().toString();
+}
+
+// What the display hold goes by, for a failure to show.
+QString SeenState(TFormSettings& Form) {
+    const QWindow* Window = Form.windowHandle();
+    return QStringLiteral("visible %1, minimized %2, full screen %3, exposed %4, view exposed %5, "
+                          "screen blank %6")
+        .arg(Form.isVisible())
+        .arg(Form.isMinimized())
+        .arg(Form.isFullScreen())
+        .arg(Window && Window->isExposed())
+        .arg(Form.OpenGLControl->isExposed())
+        .arg(Form.FrameSaving->ScreenBlank());
 }
 
 } // namespace
@@ -401,12 +418,14 @@ void TestUnseen::featuresWhileUnseen() {
 
     // Seen again, all is as it was before: the cap as the power is now.
     Hiding.End();
-    if (How == "minimize")
-        Form->activateWindow();
     QTRY_VERIFY_WITH_TIMEOUT(!Form->OpenGLControl->Unseen() && Form->OpenGLControl->isExposed(),
                              10000);
     if (Feature == "hold") {
-        QTRY_VERIFY_WITH_TIMEOUT(Form->DisplayHold->Held(), 10000);
+        // Openbox may bring a minimized window back as a plain one, or not: once the fire is
+        // full screen again, the hold is taken again.
+        if (How == "minimize" && !Form->FullScreenMode->Active())
+            Form->SetFullScreen(true);
+        QTRY_VERIFY2_WITH_TIMEOUT(Form->DisplayHold->Held(), qPrintable(SeenState(*Form)), 10000);
     } else if (Feature == "sound") {
         QVERIFY(MixerRunning(true));
     } else if (Feature == "media") {
