@@ -8,6 +8,7 @@
 #include "SettingsFile.h"
 #include "SleepTimer.h"
 #include "SoundPlayer.h"
+#include "TerminationSignalSet.h"
 
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -599,14 +600,7 @@ int TBackground::Run() {
     // Taken from the first moment, so that a session ending while the
     // background starts still ends it with exit 0; blocked before any
     // thread starts, so that every one leaves them to the signalfd.
-    sigset_t Ending;
-    sigemptyset(&Ending);
-    sigaddset(&Ending, SIGTERM);
-    sigaddset(&Ending, SIGINT);
-    // A logout's hangup too, unless nohup asked for it to be ignored.
-    struct sigaction Hangup = {};
-    if (sigaction(SIGHUP, nullptr, &Hangup) == 0 && Hangup.sa_handler != SIG_IGN)
-        sigaddset(&Ending, SIGHUP);
+    const sigset_t Ending = TerminationSignalSet();
     sigprocmask(SIG_BLOCK, &Ending, nullptr);
     FSignals = signalfd(-1, &Ending, SFD_CLOEXEC | SFD_NONBLOCK);
     if (FSignals < 0) {

@@ -1,5 +1,7 @@
 #include "TerminationSignals.h"
 
+#include "TerminationSignalSet.h"
+
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -43,12 +45,10 @@ void CatchTerminationSignals() {
     Action.sa_handler = OnSignal;
     sigemptyset(&Action.sa_mask);
     Action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &Action, nullptr);
-    sigaction(SIGINT, &Action, nullptr);
-    // Started through nohup, the program is to outlive the hangup.
-    struct sigaction Hangup = {};
-    if (sigaction(SIGHUP, nullptr, &Hangup) == 0 && Hangup.sa_handler != SIG_IGN)
-        sigaction(SIGHUP, &Action, nullptr);
+    const sigset_t Ending = TerminationSignalSet();
+    for (const int Signal : {SIGTERM, SIGINT, SIGHUP})
+        if (sigismember(&Ending, Signal))
+            sigaction(Signal, &Action, nullptr);
 }
 
 void CloseOnTerminationSignals(QWidget* Window) {

@@ -61,11 +61,7 @@ public:
     // stays the user's own choice unless they pick another in the menu.
     void ApplyTimerActionOption();
     void KeepSavedTimerAction();
-    bool TimerActionFromCommandLine = false;
-    bool SavedTimerSuspend = false;
     class TWindowSleepTimer* SleepTimer = nullptr;
-    // Multiplied into the sound's gain: 1 but while the burn-down fades it to 0.
-    float FadeGain = 1.0f;
     // Asks the display hold to look again.
     void UpdateDisplayAwake();
     // The display kept awake while the fire is seen full screen.
@@ -77,11 +73,7 @@ public:
     void InitMediaControls();
     // Once the remembered settings are in, so the bus never sees the design's.
     void RegisterMediaControls();
-    void UpdateMediaControls();
-    class TMediaPlayer* MediaPlayer = nullptr;
-    // The bus asked for a volume of nothing, which is muting: it reads back
-    // as nothing until the sound is heard again.
-    bool VolumeToNothing = false;
+    class TMediaControls* MediaControls = nullptr;
 
     void StartSoundAfterFirstFrame();
 
@@ -106,13 +98,9 @@ public:
     // What the command line asked of this run.
     const TCommandLine LaunchOptions;
 
-    // Private in spirit; open so the tests can watch the window's state.
+    // The window's components, as the tests watch them too.
     TOpenGLControl* OpenGLControl = nullptr;
     std::unique_ptr<TFlame2D> Flame;
-    // A frame has been presented.
-    bool FramePresented = false;
-    // A close has run, and written whatever this run writes.
-    bool Closed = false;
 
 protected:
     void showEvent(QShowEvent* Event) override;
@@ -127,6 +115,16 @@ private:
     QObject* FKeyPreviewTarget = nullptr;
     // Keys whose press this window saw, by key code; only their release acts.
     std::bitset<256> FKeysDown;
+    // The command line chose the timer's action for this run, over the
+    // saved choice.
+    bool TimerActionFromCommandLine = false;
+    bool SavedTimerSuspend = false;
+    // Multiplied into the sound's gain: 1 but while the burn-down fades it to 0.
+    float FadeGain = 1.0f;
+    // A frame has been presented.
+    bool FramePresented = false;
+    // A close has run, and written whatever this run writes.
+    bool Closed = false;
 };
 
 // The one main window, set by the main block.

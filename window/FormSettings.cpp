@@ -11,6 +11,7 @@
 #include "IdleHook.h"
 #include "IniPropStorage.h"
 #include "KeyCodes.h"
+#include "MediaControls.h"
 #include "OpenGLControl.h"
 #include "SoundPart.h"
 #include "WindowSleepTimer.h"
@@ -141,6 +142,19 @@ void TFormSettings::AppIdle(QObject*, bool& Done) {
     Done = false;
     if (OpenGLControl)
         OpenGLControl->Invalidate();
+}
+
+void TFormSettings::InitMediaControls() {
+    // A screensaver's fire is no player the user controls.
+    if (LaunchOptions.ScreenSaver())
+        return;
+    MediaControls = new TMediaControls({this, MenuMute, MenuQuit, TrackBarSoundVolume, SoundPart});
+    connect(MediaControls, &TMediaControls::VolumeChanged, this, &TFormSettings::ApplyVolume);
+}
+
+void TFormSettings::RegisterMediaControls() {
+    if (MediaControls)
+        MediaControls->Register();
 }
 
 void TFormSettings::UpdateDisplayAwake() {

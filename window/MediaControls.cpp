@@ -1,13 +1,14 @@
-// The fire's sound as a media player of the desktop: the sound menu, media
-// keys and playerctl mute it, set its volume, raise and quit the window.
-#include "FSettings.h"
+#include "MediaControls.h"
 
 #include "MediaPlayer.h"
 #include "SoundPart.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <QStandardPaths>
 #include <QUrl>
 #include <cmath>
@@ -31,76 +32,76 @@ QString IconUrl() {
 
 } // namespace
 
-void TFormSettings::InitMediaControls() {
-    // A screensaver's fire is no player the user controls.
-    if (LaunchOptions.ScreenSaver())
-        return;
-    MediaPlayer = new TMediaPlayer({QStringLiteral("Emberlyn"),
-                                    QStringLiteral("org.example.Emberlyn"), QStringLiteral("Fire"),
-                                    QStringLiteral("/org/example/Emberlyn/Fire"), IconUrl()},
-                                   this);
-    MediaPlayer->OnPlay = [this](bool Playing) {
-        MenuMute->setChecked(!Playing);
+TMediaControls::TMediaControls(const TControls& Controls)
+    : QObject(Controls.Window), FControls(Controls),
+      FPlayer(new TMediaPlayer({QStringLiteral("Emberlyn"), QStringLiteral("org.example.Emberlyn"),
+                                QStringLiteral("Fire"),
+                                QStringLiteral("/org/example/Emberlyn/Fire"), IconUrl()},
+                               this)) {
+    QMainWindow* Window = FControls.Window;
+    FPlayer->OnPlay = [this, Window](bool Playing) {
+        FControls.Mute->setChecked(!Playing);
         // The fire is heard only from the active window: asked to play, it
         // comes forward; asked to pause, an inactive window stays silent.
-        if (isActiveWindow())
-            ApplyVolume();
+        if (Window->isActiveWindow())
+            emit VolumeChanged();
         else if (Playing)
-            MediaPlayer->OnRaise();
+            Raise();
     };
-    MediaPlayer->OnVolume = [this](double Volume) {
+    FPlayer->OnVolume = [this, Window](double Volume) {
         // The slider's least is still heard: nothing at all is Mute, the
         // slider left where it was for Play to come back to.
         if (Volume <= 0.0) {
-            MenuMute->setChecked(true);
-            VolumeToNothing = true;
-            ApplyVolume();
-            UpdateMediaControls();
+            FControls.Mute->setChecked(true);
+            FVolumeToNothing = true;
+            emit VolumeChanged();
+            Update();
             return;
         }
-        VolumeToNothing = false;
+        FVolumeToNothing = false;
         {
             // The slider's own handler would make an inactive window heard.
-            const QSignalBlocker Blocker(TrackBarSoundVolume);
-            TrackBarSoundVolume->setValue(static_cast<int>(std::lround(Volume * 100.0)));
+            const QSignalBlocker Blocker(FControls.Volume);
+            FControls.Volume->setValue(static_cast<int>(std::lround(Volume * 100.0)));
         }
-        if (isActiveWindow())
-            ApplyVolume();
-        UpdateMediaControls();
+        if (Window->isActiveWindow())
+            emit VolumeChanged();
+        Update();
     };
-    MediaPlayer->OnRaise = [this] {
-        // Back as it was minimized: full screen stays full screen.
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-        show();
-        raise();
-        activateWindow();
-    };
-    MediaPlayer->OnQuit = [this] {
+    FPlayer->OnRaise = [this] { Raise(); };
+    FPlayer->OnQuit = [this] {
         // As Ctrl+Q, also past an open dialog.
         if (QWidget* Modal = QApplication::activeModalWidget())
             Modal->close();
-        MenuQuit->trigger();
+        FControls.Quit->trigger();
     };
-    connect(SoundPart, &TSoundPart::HeardChanged, this, [this] { UpdateMediaControls(); });
-    connect(MenuMute, &QAction::toggled, this, [this] { UpdateMediaControls(); });
-    connect(TrackBarSoundVolume, &QSlider::valueChanged, this, [this] { UpdateMediaControls(); });
-    UpdateMediaControls();
+    connect(FControls.Sound, &TSoundPart::HeardChanged, this, [this] { Update(); });
+    connect(FControls.Mute, &QAction::toggled, this, [this] { Update(); });
+    connect(FControls.Volume, &QSlider::valueChanged, this, [this] { Update(); });
+    Update();
 }
 
-void TFormSettings::RegisterMediaControls() {
-    if (MediaPlayer)
-        MediaPlayer->Register(BusName);
+void TMediaControls::Register() {
+    FPlayer->Register(BusName);
 }
 
-void TFormSettings::UpdateMediaControls() {
-    if (!MediaPlayer)
-        return;
-    if (!MenuMute->isChecked())
-        VolumeToNothing = false;
-    MediaPlayer->SetVolume(
-        VolumeToNothing ? 0.0 : static_cast<double>(TrackBarSoundVolume->value()) / 100.0);
+void TMediaControls::Raise() {
+    // Back as it was minimized: full screen stays full screen.
+    QMainWindow* Window = FControls.Window;
+    Window->setWindowState(Window->windowState() & ~Qt::WindowMinimized);
+    Window->show();
+    Window->raise();
+    Window->activateWindow();
+}
+
+void TMediaControls::Update() {
+    if (!FControls.Mute->isChecked())
+        FVolumeToNothing = false;
+    FPlayer->SetVolume(FVolumeToNothing ? 0.0
+                                        : static_cast<double>(FControls.Volume->value()) / 100.0);
     // What is heard: muted, or silent behind the active window, is paused.
-    MediaPlayer->SetStatus(!SoundPart->Loaded() ? TMediaPlayer::TStatus::Stopped
-                           : SoundPart->Heard() ? TMediaPlayer::TStatus::Playing
-                                                : TMediaPlayer::TStatus::Paused);
+    const TSoundPart& Sound = *FControls.Sound;
+    FPlayer->SetStatus(!Sound.Loaded() ? TMediaPlayer::TStatus::Stopped
+                       : Sound.Heard() ? TMediaPlayer::TStatus::Playing
+                                       : TMediaPlayer::TStatus::Paused);
 }
