@@ -107,6 +107,10 @@ private:
     bool Dispatch();
     // The exit code once the connection failed.
     int Lost();
+    // Each a stage of Run: an exit code, or none to go on.
+    std::optional<int> Connect();
+    std::optional<int> Light();
+    int Loop();
 
     const TBackgroundOptions FOptions;
     wl_display* FDisplay = nullptr;
@@ -610,6 +614,21 @@ int TBackground::Run() {
     // The start waits on the compositor and the sound server, however long
     // they take; a signal meanwhile ends it at once.
     std::optional<TEndOnSignal> Starting(std::in_place, FSignals);
+    if (const std::optional<int> Failed = Connect())
+        return *Failed;
+    if (const std::optional<int> Failed = Light())
+        return *Failed;
+    FLastAdvance = TFrameClock::now();
+    FStarted = true;
+    for (TOutput& Output : FOutputs)
+        if (Wanted(Output) && !CreateSurface(Output))
+            return 1;
+
+    Starting.reset();
+    return Loop();
+}
+
+std::optional<int> TBackground::Connect() {
     FDisplay = wl_display_connect(nullptr);
     if (!FDisplay) {
         std::fprintf(stderr, "emberlyn: cannot connect to the Wayland display\n");
@@ -643,7 +662,11 @@ int TBackground::Run() {
                      Shown(FOptions.Output).c_str(), Known.empty() ? "none" : Known.c_str());
         return 2;
     }
+    return std::nullopt;
+}
 
+// The fire as the user's settings have it, its sound and its timer.
+std::optional<int> TBackground::Light() {
     // The settings as they are at the start: the window may change them later.
     const TFireSettings Settings = TFireSettings::FromFile(DefaultSettingsFileName());
     Settings.ApplyTo(FFlame);
@@ -676,14 +699,10 @@ int TBackground::Run() {
         FTimer->Set(FOptions.TimerMinutes);
         ArmSleepTimer();
     }
+    return std::nullopt;
+}
 
-    FLastAdvance = TFrameClock::now();
-    FStarted = true;
-    for (TOutput& Output : FOutputs)
-        if (Wanted(Output) && !CreateSurface(Output))
-            return 1;
-
-    Starting.reset();
+int TBackground::Loop() {
     const int Display = wl_display_get_fd(FDisplay);
     while (!FQuit) {
         while (wl_display_prepare_read(FDisplay) != 0)
