@@ -9,6 +9,8 @@
 #include <utility>
 #include <wayland-client.h>
 #include <xcb/xcb.h>
+// Last: its macros would clash with the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -19,6 +21,7 @@ std::function<void()> LossAction;
 // The application's own connection, which stays for its life.
 xcb_connection_t* XConnection = nullptr;
 wl_display* WaylandDisplay = nullptr;
+XIOErrorHandler PreviousXlibHandler = nullptr;
 
 // The connection's own state, not the warning's words; safe from any thread.
 bool ConnectionBroken() {
@@ -58,6 +61,16 @@ void OnMessage(QtMsgType Type, const QMessageLogContext& Context, const QString&
         PreviousHandler(Type, Context, Message);
 }
 
+// An Xlib connection of the program's own (the screen's state, say) may
+// see the server go before the application's does, and Xlib then ends the
+// process at once, past the warning above.
+int OnXlibConnectionLoss(Display* Connection) {
+    if (QCoreApplication* Application = QCoreApplication::instance();
+        Application && QThread::currentThread() == Application->thread())
+        RunLossAction();
+    return PreviousXlibHandler ? PreviousXlibHandler(Connection) : 0;
+}
+
 } // namespace
 
 void OnDisplayLoss(QObject* Context, std::function<void()> Action) {
@@ -65,9 +78,12 @@ void OnDisplayLoss(QObject* Context, std::function<void()> Action) {
     LossAction = std::move(Action);
     XConnection = nullptr;
     WaylandDisplay = nullptr;
-    if (const auto* X11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+    if (const auto* X11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
         XConnection = X11->connection();
-    else if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        const XIOErrorHandler Previous = XSetIOErrorHandler(OnXlibConnectionLoss);
+        if (Previous != OnXlibConnectionLoss)
+            PreviousXlibHandler = Previous;
+    } else if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         if (QPlatformNativeInterface* Native = QGuiApplication::platformNativeInterface())
             WaylandDisplay =
                 static_cast<wl_display*>(Native->nativeResourceForIntegration("wl_display"));

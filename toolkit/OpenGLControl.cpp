@@ -323,9 +323,9 @@ void TOpenGLControl::Settle() {
     auto* Platform = dynamic_cast<QObject*>(handle());
     if (!Platform)
         return;
-    // A compositor frame is a few milliseconds; the bound is for one that
-    // stopped answering.
-    const QDeadlineTimer Deadline(500);
+    // A compositor frame is a few milliseconds, a busy machine's a few
+    // hundred; the bound is for one that stopped answering.
+    const QDeadlineTimer Deadline(2000);
     // The callback before the last frame's may have posted an update of its
     // own, still waiting to be run: only a second update surely comes after
     // the last frame's callback.
