@@ -17,14 +17,19 @@ inline qint64 DeviceMixedNs() {
     return Mixed;
 }
 
-// The mixer has stopped: two looks a fifth of a second apart find the same count.
-inline bool MixerStopped() {
+// The mixer runs: its count moves on between two looks a fifth of a second apart. Or it has
+// stopped: two such looks find the same count.
+inline bool MixerRunning(bool Running) {
     qint64 Mixed = DeviceMixedNs();
     return QTest::qWaitFor(
         [&] {
             QTest::qWait(200);
             const qint64 Now = DeviceMixedNs();
-            return std::exchange(Mixed, Now) == Now;
+            return (std::exchange(Mixed, Now) != Now) == Running;
         },
         10000);
+}
+
+inline bool MixerStopped() {
+    return MixerRunning(false);
 }

@@ -6,6 +6,7 @@
 // What each feature does in each unseen state is one table: the sleep timer's rows in
 // sleepTimerEndsWhileUnseen, the others in featuresWhileUnseen. A hidden sway workspace has
 // its rows in the Wayland tests (wayland_frames, wayland_inhibit).
+#include "DeviceClock.h"
 #include "DisplayHold.h"
 #include "FrameSaving.h"
 #include "FullScreen.h"
@@ -13,8 +14,6 @@
 #include "LogindStandIn.h"
 #include "PresentedFrames.h"
 
-#include <AL/alc.h>
-#include <AL/alext.h>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -161,31 +160,6 @@ private:
     QWidget FCover;
     bool FOn = false;
 };
-
-// The frames the audio device has mixed so far, by its own count, which stands still while its
-// mixer is stopped.
-qint64 MixedNs() {
-    ALCdevice* Device = alcGetContextsDevice(alcGetCurrentContext());
-    const auto DeviceClock =
-        reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(Device, "alcGetInteger64vSOFT"));
-    ALCint64SOFT Mixed = -1;
-    if (DeviceClock)
-        DeviceClock(Device, ALC_DEVICE_CLOCK_SOFT, 1, &Mixed);
-    return Mixed;
-}
-
-// The mixer runs: its count moves on within a second. Or it has stopped: two looks a fifth of
-// a second apart find the same count.
-bool MixerRunning(bool Running) {
-    qint64 Mixed = MixedNs();
-    return QTest::qWaitFor(
-        [&] {
-            QTest::qWait(200);
-            const qint64 Now = MixedNs();
-            return (std::exchange(Mixed, Now) != Now) == Running;
-        },
-        10000);
-}
 
 // The fire's media status as the desktop's sound menu reads it. The player answers from this
 // thread, so the call is waited for, not blocked on.
