@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+class QTimer;
 class QWidget;
 
 // Full screen as the window manager reports it, whoever asked for it: the
@@ -35,5 +36,9 @@ private:
 
     QWidget* FWindow;
     bool FActive = false;
+    // The program's latest request, while the window manager may still be
+    // reporting the state before it.
+    bool FAsked = false;
+    QTimer* FSettling;
     TCursorHide FCursor;
 };
