@@ -41,6 +41,7 @@ bool TFrameSaving::ScreenBlank() const {
 void TFrameSaving::Update() {
     if (!FView)
         return;
-    FView->SetUnseen(FCover->Covered() || FBlank->Blank());
-    FView->SavingFps = FPower->Saving() ? SavingFramesPerSecond : 0;
+    auto* View = static_cast<TOpenGLControl*>(FView.data());
+    View->SetUnseen(FCover->Covered() || FBlank->Blank());
+    View->SavingFps = FPower->Saving() ? SavingFramesPerSecond : 0;
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+class QWindow;
 class TOpenGLControl;
 class TPowerSaving;
 class TScreenBlank;
@@ -30,8 +31,9 @@ protected:
 private:
     void Update();
 
-    // Destroyed before the window goes.
-    QPointer<TOpenGLControl> FView;
+    // Destroyed before the window goes. Held as a window, so that its
+    // events while it is being destroyed compare without a cast.
+    QPointer<QWindow> FView;
     // The view's own X window: covered by other windows, it shows nothing
     // even where the window around it does.
     TWindowCover* FCover;
