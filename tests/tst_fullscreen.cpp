@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
-#include <QSignalSpy>
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
@@ -102,7 +101,6 @@ private slots:
     void init() { SetScreenCursorHidden(false); }
     void inputsToggleBothWays_data();
     void inputsToggleBothWays();
-    void quickToggleBackIgnoresTheLateReport();
     void keysActWhateverHasTheFocus();
     void arrowKeysMoveTheFocusedSlider();
     void comesBackWhereTheUserPutIt();
@@ -510,24 +508,6 @@ void TestFullScreen::pressOnTheFireClosesAMenu() {
 
 // Full screen changed by the window manager on its own: the window follows it as if the user had
 // toggled it, so one F11 always goes the other way.
-// The window manager carries out requests in its own time: its report of entering may come
-// after the user has already left again.
-void TestFullScreen::quickToggleBackIgnoresTheLateReport() {
-    QWidget Window;
-    auto* Full = new TFullScreen(&Window);
-    QSignalSpy Looks(Full, &TFullScreen::Changed);
-    Full->Set(true);
-    Full->Set(false);
-    QCOMPARE(Looks.count(), 2);
-    Window.setWindowState(Qt::WindowFullScreen);
-    Full->FollowWindowState();
-    QVERIFY(!Full->Active());
-    QCOMPARE(Looks.count(), 2);
-    // Once the request has had its time, the window manager's word counts, whoever asked.
-    QTRY_VERIFY(Full->Active());
-    QCOMPARE(Looks.count(), 3);
-}
-
 void TestFullScreen::followsTheWindowManagersFullScreen() {
     TShownForm Form;
     QVERIFY(QTest::qWaitForWindowActive(Form.Form.get()));

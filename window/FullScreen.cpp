@@ -1,25 +1,9 @@
 // Full-screen mode and the cursor that hides itself in it.
 #include "FullScreen.h"
 
-#include <QTimer>
 #include <QWidget>
 
-namespace {
-
-// Long enough for the window manager to carry out a request: until then a
-// report of the state before it is old news.
-constexpr int SettleMs = 500;
-
-} // namespace
-
-TFullScreen::TFullScreen(QWidget* Window)
-    : QObject(Window), FWindow(Window), FSettling(new QTimer(this)) {
-    FSettling->setSingleShot(true);
-    FSettling->setInterval(SettleMs);
-    // Whatever the window manager made of the request, its state is
-    // followed then.
-    connect(FSettling, &QTimer::timeout, this, [this] { FollowWindowState(); });
-}
+TFullScreen::TFullScreen(QWidget* Window) : QObject(Window), FWindow(Window) {}
 
 void TFullScreen::Become(bool Full) {
     FActive = Full;
@@ -30,8 +14,6 @@ void TFullScreen::Set(bool Value) {
     if (Value == FActive)
         return;
     Become(Value);
-    FAsked = Value;
-    FSettling->start();
     if (Value) {
         FWindow->setWindowState(Qt::WindowFullScreen);
     } else {
@@ -44,13 +26,6 @@ void TFullScreen::Set(bool Value) {
 
 void TFullScreen::FollowWindowState() {
     const bool Full = FWindow->windowState().testFlag(Qt::WindowFullScreen);
-    // A quick toggle back may meet the report of the first request: it is
-    // not followed, lest the look flip back and forth.
-    if (FSettling->isActive()) {
-        if (Full != FAsked)
-            return;
-        FSettling->stop();
-    }
     if (Full != FActive)
         Become(Full);
 }

@@ -4,7 +4,6 @@
 
 #include <QObject>
 
-class QTimer;
 class QWidget;
 
 // Full screen as the window manager reports it, whoever asked for it: the
@@ -36,9 +35,5 @@ private:
 
     QWidget* FWindow;
     bool FActive = false;
-    // The program's latest request, while the window manager may still be
-    // reporting the state before it.
-    bool FAsked = false;
-    QTimer* FSettling;
     TCursorHide FCursor;
 };
