@@ -1,14 +1,11 @@
 // The controls of the fire sound: the volume slider, Mute, and the window's activation.
 #include "FSettings.h"
 
+#include "FireSettings.h"
 #include "SoundPart.h"
 
 void TFormSettings::ApplyVolume() {
-    const float Volume =
-        MenuMute->isChecked()
-            ? 0.0f
-            : static_cast<float>(static_cast<double>(TrackBarSoundVolume->value()) / 100.0);
-    SoundPart->SetGain(Volume, FadeGain);
+    SoundPart->SetGain(SoundGain(TrackBarSoundVolume->value(), MenuMute->isChecked()), FadeGain);
 }
 
 void TFormSettings::TrackBarSoundVolumeChange(QObject*) {
