@@ -63,4 +63,6 @@ if ! kill -0 "$wm" 2>/dev/null || ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/
   exit 1
 fi
 
+# For tests that hold the window manager still to put its answers in a known order.
+export WINDOW_MANAGER_PID=$wm
 "$@"

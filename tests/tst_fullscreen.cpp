@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
@@ -45,32 +46,77 @@ bool WaitFramed(TFormSettings& Form) {
         10000);
 }
 
-// Asks the window manager itself to put a window full screen or take it back, as a pager or
-// the manager's own key does: not through the program.
-void WindowManagerFullScreen(QWidget& Window, bool Full) {
-    auto* X11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* C = X11->connection();
-    auto Atom = [C](const char* Name) {
-        xcb_intern_atom_reply_t* Reply = xcb_intern_atom_reply(
-            C, xcb_intern_atom(C, 0, std::uint16_t(std::strlen(Name)), Name), nullptr);
-        const xcb_atom_t Result = Reply ? Reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(Reply);
-        return Result;
-    };
+xcb_connection_t* Connection() {
+    return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+xcb_atom_t Atom(const char* Name) {
+    xcb_connection_t* C = Connection();
+    xcb_intern_atom_reply_t* Reply = xcb_intern_atom_reply(
+        C, xcb_intern_atom(C, 0, std::uint16_t(std::strlen(Name)), Name), nullptr);
+    const xcb_atom_t Result = Reply ? Reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(Reply);
+    return Result;
+}
+
+// Asks the window manager itself to add or remove a state of a window, as a pager or the
+// manager's own key does: not through the program.
+void AskWindowManager(QWidget& Window, bool Add, const char* State) {
     xcb_client_message_event_t Message{};
     Message.response_type = XCB_CLIENT_MESSAGE;
     Message.format = 32;
     Message.window = xcb_window_t(Window.windowHandle()->winId());
     Message.type = Atom("_NET_WM_STATE");
-    Message.data.data32[0] = Full ? 1 : 0; // add or remove
-    Message.data.data32[1] = Atom("_NET_WM_STATE_FULLSCREEN");
+    Message.data.data32[0] = Add ? 1 : 0;
+    Message.data.data32[1] = Atom(State);
     Message.data.data32[3] = 2; // from a pager, on the user's behalf
+    xcb_connection_t* C = Connection();
     const xcb_window_t Root = xcb_setup_roots_iterator(xcb_get_setup(C)).data->root;
     xcb_send_event(C, 0, Root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&Message));
     xcb_flush(C);
 }
+
+void WindowManagerFullScreen(QWidget& Window, bool Full) {
+    AskWindowManager(Window, Full, "_NET_WM_STATE_FULLSCREEN");
+}
+
+// The window's states as the window manager last wrote them.
+QList<xcb_atom_t> NetWmState(QWidget& Window) {
+    xcb_connection_t* C = Connection();
+    xcb_get_property_reply_t* Reply =
+        xcb_get_property_reply(C,
+                               xcb_get_property(C, 0, xcb_window_t(Window.windowHandle()->winId()),
+                                                Atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+                               nullptr);
+    QList<xcb_atom_t> States;
+    if (Reply) {
+        const auto* Atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(Reply));
+        States = QList<xcb_atom_t>(Atoms, Atoms + xcb_get_property_value_length(Reply) / 4);
+    }
+    std::free(Reply);
+    return States;
+}
+
+// The window manager, stopped until this goes out of scope, whatever the test's outcome.
+class THeldWindowManager {
+public:
+    THeldWindowManager() : FPid(qEnvironmentVariableIntValue("WINDOW_MANAGER_PID")) {
+        if (FPid > 0)
+            ::kill(FPid, SIGSTOP);
+    }
+    ~THeldWindowManager() { Release(); }
+    bool Held() const { return FPid > 0; }
+    void Release() {
+        if (FPid > 0)
+            ::kill(FPid, SIGCONT);
+        FPid = 0;
+    }
+
+private:
+    pid_t FPid;
+};
 
 // The Flame menu, open and holding the keys; null if it would not open.
 QMenu* OpenFlameMenu(TFormSettings& Form) {
@@ -118,6 +164,7 @@ private slots:
     void keyPressedInAMenuLeavesFullScreenAlone();
     void pressOnTheFireClosesAMenu();
     void followsTheWindowManagersFullScreen();
+    void lateAnswerDoesNotTurnTheNextToggle();
 };
 
 void TestFullScreen::inputsToggleBothWays_data() {
@@ -539,6 +586,57 @@ void TestFullScreen::followsTheWindowManagersFullScreen() {
     QVERIFY(!Form->GroupBoxFlameWidth->isVisible());
     F11();
     QVERIFY(WaitState(*Form, true));
+    QVERIFY(Form->FullScreenMode->Active());
+}
+
+// The window manager carries out requests in its own time. Its answer to the first of quick
+// toggles may come after the user has already toggled back: the next toggle must still go the
+// way of the last one, not of that answer. The manager is held still while the late answer is
+// staged, so the order is certain.
+void TestFullScreen::lateAnswerDoesNotTurnTheNextToggle() {
+    TShownForm Form;
+    QVERIFY(QTest::qWaitForWindowActive(Form.Form.get()));
+    QVERIFY(WaitFramed(*Form));
+    const auto F11 = [&] {
+        QTest::keyPress(Form->windowHandle(), Qt::Key_F11);
+        QTest::keyRelease(Form->windowHandle(), Qt::Key_F11);
+    };
+    const xcb_atom_t Full = Atom("_NET_WM_STATE_FULLSCREEN");
+    // What the platform hears from the window manager.
+    struct TReports : QObject {
+        int FullScreen = 0;
+        bool eventFilter(QObject* Window, QEvent* Event) override {
+            FullScreen +=
+                Event->type() == QEvent::WindowStateChange && Event->spontaneous() &&
+                        static_cast<QWindow*>(Window)->windowStates().testFlag(Qt::WindowFullScreen)
+                    ? 1
+                    : 0;
+            return false;
+        }
+    } Reports;
+    Form->windowHandle()->installEventFilter(&Reports);
+    THeldWindowManager Manager;
+    QVERIFY(Manager.Held());
+    F11();
+    F11();
+    QVERIFY(!Form->FullScreenMode->Active());
+    // The answer to the first: the window full screen, as the manager writes it.
+    xcb_change_property(Connection(), XCB_PROP_MODE_REPLACE,
+                        xcb_window_t(Form->windowHandle()->winId()), Atom("_NET_WM_STATE"),
+                        XCB_ATOM_ATOM, 32, 1, &Full);
+    xcb_flush(Connection());
+    QTRY_VERIFY(Reports.FullScreen > 0);
+    // Three presses from a window: full screen.
+    F11();
+    QVERIFY(Form->FullScreenMode->Active());
+    Manager.Release();
+    QVERIFY(WaitState(*Form, true));
+    // Once the manager has carried out a later request of its own, it has carried out all of
+    // the program's before it.
+    AskWindowManager(*Form, true, "_NET_WM_STATE_ABOVE");
+    QTRY_VERIFY(NetWmState(*Form).contains(Atom("_NET_WM_STATE_ABOVE")));
+    QVERIFY(NetWmState(*Form).contains(Full));
+    QVERIFY(Form->isFullScreen());
     QVERIFY(Form->FullScreenMode->Active());
 }
 

@@ -186,8 +186,6 @@ void TFormSettings::closeEvent(QCloseEvent* Event) {
 
 void TFormSettings::changeEvent(QEvent* Event) {
     QMainWindow::changeEvent(Event);
-    if (Event->type() == QEvent::WindowStateChange && FullScreenMode)
-        FullScreenMode->FollowWindowState();
     if (Event->type() == QEvent::ActivationChange) {
         if (isActiveWindow())
             FormActivate(this);

@@ -45,9 +45,8 @@ void TFormSettings::CreateGLControl(QWidget* Parent) {
     View->setPalette(Black);
     View->setAutoFillBackground(true);
     FireView = new TFireView(*OpenGLControl, *Flame, this);
-    connect(FireView, &TFireView::Advanced, this, [this](float Seconds) {
-        FullScreenMode->UpdateCursor(FullScreenMode->Active(), Seconds);
-    });
+    connect(FireView, &TFireView::Advanced, this,
+            [this](float Seconds) { FullScreenMode->UpdateCursor(true, Seconds); });
     connect(FireView, &TFireView::Presented, this, &TFormSettings::StartSoundAfterFirstFrame);
     OpenGLControl->OnPaint = [this](QObject* Sender) { FireView->GLPaint(Sender); };
     OpenGLControl->OnResize = [this](QObject* Sender) { FireView->GLResize(Sender); };
