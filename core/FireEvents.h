@@ -14,6 +14,8 @@ class TFlame2D;
 struct TFireEvent {
     // Across the view, 0 at its left edge to 1 at its right.
     float Place = 0.5f;
+    // Up the view, 0 at its bottom to 1 at its top: where the heat flared, for the sparks.
+    float Height = 0.0f;
     // How much heat it released: 0 barely, 1 the most a flare-up of this field releases.
     float Size = 0.0f;
     // One draw of the events' own generator, for everything the event sets off: which crackle,
@@ -49,6 +51,15 @@ private:
     std::mt19937 FEngine;
     // Per band of columns, the heat near the fuel at the last look and its slow baseline.
     std::vector<std::int32_t> FLast;
+    std::vector<std::int32_t> FNow;
+    std::vector<std::int64_t> FColumn;
     std::vector<float> FBaseline;
+    // Per band: whether it may flare, is flaring, or has flared and not yet fallen back; and
+    // the highest rise of the flare under way.
+    std::vector<std::uint8_t> FState;
+    std::vector<float> FPeak;
+    // Mean heat per visible cell at the last look, and the smoothed rate of its change.
+    float FHeat = 0.0f;
+    float FFlickerRate = 0.0f;
     bool FPrimed = false;
 };

@@ -22,6 +22,8 @@ public:
         float Age = 0, Life = 1;
         // Heat on the palette's scale, 0..1024: how it looks now, flicker included.
         std::int32_t Heat = 0;
+        // The heat it was thrown with, which it cools from.
+        float Born = 0;
     };
 
     explicit TSparks(std::uint32_t Seed = 2);
@@ -29,9 +31,10 @@ public:
     // A few sparks from the event's place and height: more and hotter from a bigger one. Draw
     // is the event's own random draw. When the pool is full the oldest make room.
     void Throw(float Place, float Height, float Size, std::uint32_t Draw);
+    // Moves and cools them; those that burnt out or left the view are gone.
     void Advance(float Seconds);
     void Clear();
-    // The live sparks, packed at the front of the pool.
+    // The live sparks, packed at the front of the pool, the oldest first.
     std::span<const TSpark> Alive() const { return {FPool.data(), FCount}; }
 
 private:
