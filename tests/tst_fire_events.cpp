@@ -196,16 +196,21 @@ void TestFireEvents::biggerReleaseBiggerEvent() {
 void TestFireEvents::noFlareUpNoEvent_data() {
     QTest::addColumn<int>("Heat");
     QTest::addColumn<int>("Flicker");
-    QTest::newRow("cold") << 0 << 0;
-    QTest::newRow("steady") << 300 << 0;
+    QTest::addColumn<int>("Climb");
+    QTest::newRow("cold") << 0 << 0 << 0;
+    QTest::newRow("steady") << 300 << 0 << 0;
     // Each band's heat wavering a little around its level, as a steady fire's does.
-    QTest::newRow("wavering") << 300 << 40;
-    QTest::newRow("cold, barely warm") << 0 << 40;
+    QTest::newRow("wavering") << 300 << 40 << 0;
+    QTest::newRow("cold, barely warm") << 0 << 40 << 0;
+    // The whole fire rising together, as it does when it is lit: no one place flares.
+    QTest::newRow("kindling") << 0 << 0 << 8;
+    QTest::newRow("kindling, wavering") << 0 << 40 << 8;
 }
 
 void TestFireEvents::noFlareUpNoEvent() {
     QFETCH(int, Heat);
     QFETCH(int, Flicker);
+    QFETCH(int, Climb);
     TFlame2D Flame;
     TFireEvents Events;
     std::mt19937 Draw(3);
@@ -213,10 +218,11 @@ void TestFireEvents::noFlareUpNoEvent() {
         std::map<int, int> Rises;
         for (int Band = 0; Band < 16; ++Band)
             Rises[Band] = Flicker > 0 ? int(Draw() % unsigned(Flicker)) : 0;
-        QVERIFY2(LookAt(Events, Flame, Heat, Rises).empty(),
+        const int Now = std::min(Heat + Climb * Frame, 700);
+        QVERIFY2(LookAt(Events, Flame, Now, Rises).empty(),
                  qPrintable(QString("frame %1").arg(Frame)));
     }
-    if (Heat == 0 && Flicker == 0)
+    if (Heat == 0 && Flicker == 0 && Climb == 0)
         QCOMPARE(Events.Size(), 0.0f);
 }
 
