@@ -12,12 +12,11 @@ constexpr float Buoyancy = 1.4f;
 constexpr float BuoyancySeconds = 0.3f;
 // Per second: what slows a spark once the push is spent.
 constexpr float Drag = 1.6f;
-// View widths per second squared of sideways wander, at random each frame.
-constexpr float Wander = 0.6f;
+// Sideways wander: the spread of the speed a spark picks up in a second, in view widths per
+// second.
+constexpr float Wander = 0.1f;
 // The share of its heat a flicker may take away in one frame.
 constexpr float FlickerDepth = 0.3f;
-// Longer frames are taken in parts, so a stall does not fling the sparks out.
-constexpr float LongestPart = 0.05f;
 constexpr float LongestLife = 2.0f;
 
 // A few draws from the event's one draw, the same for the same draw: SplitMix64.
@@ -77,25 +76,24 @@ void TSparks::Advance(float Seconds) {
         Clear();
         return;
     }
-    const int Parts = int(std::ceil(Seconds / LongestPart));
-    const float Part = Seconds / float(Parts);
-    const float Slowing = std::exp(-Drag * Part);
+    // The motion under drag and the fading push, solved exactly over the frame, so that the
+    // frame rate does not change a spark's path; only the wander is drawn anew each frame.
+    constexpr float Fade = 1.0f / BuoyancySeconds;
+    const float Slowing = std::exp(-Drag * Seconds);
+    const float Fading = std::exp(-Fade * Seconds);
+    const float Glide = (1.0f - Slowing) / Drag;
+    const float PushV = (Fading - Slowing) / (Drag - Fade);
+    const float PushY = ((1.0f - Fading) / Fade - Glide) / (Drag - Fade);
+    // A random walk of the sideways speed: its spread grows with the root of the time.
+    const float Kick = Wander * std::sqrt(Seconds);
     for (std::size_t I = 0; I < FCount; ++I) {
         TSpark& Spark = FPool[I];
-        for (int P = 0; P < Parts; ++P) {
-            // The push over this part, integrated exactly, so that the frame rate does not
-            // change how high a spark goes.
-            const float Push = Buoyancy * BuoyancySeconds *
-                               (std::exp(-Spark.Age / BuoyancySeconds) -
-                                std::exp(-(Spark.Age + Part) / BuoyancySeconds));
-            const float VY = Spark.VY * Slowing + Push;
-            const float VX = Spark.VX * Slowing + (Uniform(FEngine) - 0.5f) * Wander * Part;
-            Spark.Y += 0.5f * (Spark.VY + VY) * Part;
-            Spark.X += 0.5f * (Spark.VX + VX) * Part;
-            Spark.VY = VY;
-            Spark.VX = VX;
-            Spark.Age += Part;
-        }
+        const float Push = Buoyancy * std::exp(-Fade * Spark.Age);
+        Spark.Y += Spark.VY * Glide + Push * PushY;
+        Spark.VY = Spark.VY * Slowing + Push * PushV;
+        Spark.X += Spark.VX * Glide;
+        Spark.VX = Spark.VX * Slowing + (Uniform(FEngine) - 0.5f) * Kick;
+        Spark.Age += Seconds;
         // Cooling through the palette as it ages, faster towards the end, and a flicker on top.
         const float Left = std::max(1.0f - Spark.Age / Spark.Life, 0.0f);
         const float Flicker = 1.0f - FlickerDepth * Uniform(FEngine);

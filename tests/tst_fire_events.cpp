@@ -472,7 +472,7 @@ void TestFireEvents::sparksRiseAlikeAtAnyFrameRate() {
     QCOMPARE(Now.size(), Reference.size());
     for (const auto& [Life, Y] : Reference) {
         QVERIFY(Y > 0.15f);
-        QVERIFY2(std::abs(Now.at(Life) - Y) < 0.01f,
+        QVERIFY2(std::abs(Now.at(Life) - Y) < 1e-4f,
                  qPrintable(QString("%1 against %2").arg(Now.at(Life)).arg(Y)));
     }
 }
