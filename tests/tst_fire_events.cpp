@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <span>
 #include <vector>
 
 namespace {
@@ -480,30 +481,34 @@ void TestFireEvents::sparksRiseAlikeAtAnyFrameRate() {
 void TestFireEvents::fullPoolOldestMakeRoom() {
     TSparks Sparks;
     std::uint32_t Draw = 0;
-    // Throws a tenth of a second apart: each throw's sparks are younger than the last's.
+    // Throws a hundredth of a second apart: each throw's sparks are younger than the last's.
     while (Sparks.Alive().size() < TSparks::Capacity - 10) {
         Sparks.Throw(0.5f, 0.1f, 1.0f, Draw++);
         Sparks.Advance(0.01f);
     }
+    const auto Lives = [](std::span<const TSparks::TSpark> Alive) {
+        std::vector<float> Result;
+        for (const auto& Spark : Alive)
+            Result.push_back(Spark.Life);
+        return Result;
+    };
     for (int Throw = 0; Throw < 40; ++Throw) {
-        const float OldestBefore = Sparks.Alive().front().Age;
-        const std::size_t Before = Sparks.Alive().size();
+        const std::vector<float> Before = Lives(Sparks.Alive());
         TSparks Alone;
         Alone.Throw(0.3f, 0.2f, 1.0f, Draw);
-        const std::size_t Thrown = Alone.Alive().size();
+        const std::vector<float> Thrown = Lives(Alone.Alive());
         Sparks.Throw(0.3f, 0.2f, 1.0f, Draw++);
-        const auto Alive = Sparks.Alive();
-        QCOMPARE(Alive.size(), std::min(Before + Thrown, TSparks::Capacity));
-        // The new ones all there, at the back; the oldest first.
-        for (std::size_t I = 0; I < Alive.size(); ++I) {
-            if (I >= Alive.size() - Thrown)
-                QCOMPARE(Alive[I].Age, 0.0f);
-            if (I > 0)
-                QVERIFY(Alive[I].Age <= Alive[I - 1].Age);
-        }
-        QVERIFY(Alive.front().Age <= OldestBefore);
+        // The oldest, at the front, gave way to the new ones, at the back.
+        std::vector<float> Expected(
+            Before.begin() +
+                std::ptrdiff_t(std::max(Before.size() + Thrown.size(), TSparks::Capacity) -
+                               TSparks::Capacity),
+            Before.end());
+        Expected.insert(Expected.end(), Thrown.begin(), Thrown.end());
+        QCOMPARE(Lives(Sparks.Alive()), Expected);
+        for (std::size_t I = 1; I < Sparks.Alive().size(); ++I)
+            QVERIFY(Sparks.Alive()[I].Age <= Sparks.Alive()[I - 1].Age);
         Sparks.Advance(0.01f);
-        QVERIFY(Sparks.Alive().size() <= TSparks::Capacity);
     }
     QCOMPARE(Sparks.Alive().size(), TSparks::Capacity);
     Sparks.Clear();
