@@ -57,10 +57,15 @@ void TFireEvents::Look(const TFlame2D& Flame, float Seconds) {
     const std::int32_t Height = Flame.Height();
     if (Height <= SeedFromBottom + 1 || Width < 1) {
         FSize = FFlicker = FFlickerRate = 0.0f;
-        FPrimed = false;
+        FPrimed = FSized = false;
         return;
     }
     const std::size_t Bands = std::size_t((Width + BandColumns - 1) / BandColumns);
+    if (Width != FWidth || Height != FHeight) {
+        FWidth = Width;
+        FHeight = Height;
+        FPrimed = false;
+    }
     if (FLast.size() != Bands) {
         FLast.assign(Bands, 0);
         FNow.assign(Bands, 0);
@@ -108,9 +113,12 @@ void TFireEvents::Look(const TFlame2D& Flame, float Seconds) {
             FState[B] = Armed;
         }
         FLast = FNow;
+        // Only the first look starts the size afresh: after a reset it goes on smoothly from
+        // where it was, so that what follows it does not jump.
+        if (!FSized)
+            FSize = std::min(Heat / FullFireHeat, 1.0f);
+        FSized = true;
         FHeat = Heat;
-        FSize = std::min(Heat / FullFireHeat, 1.0f);
-        FFlicker = FFlickerRate = 0.0f;
         FPrimed = true;
         return;
     }

@@ -40,7 +40,8 @@ public:
     float Size() const { return FSize; }
     // How fast that heat changes, smoothed: 0 steady, 1 the liveliest a fire gets.
     float Flicker() const { return FFlicker; }
-    // Forgets the field, as after a change of width: the next look starts afresh.
+    // Forgets the field, as after a change of width: the next look starts afresh, finding no
+    // flare-ups in the fire's kindling. Size and Flicker go on smoothly.
     void Reset();
 
 private:
@@ -61,5 +62,9 @@ private:
     // Mean heat per visible cell at the last look, and the smoothed rate of its change.
     float FHeat = 0.0f;
     float FFlickerRate = 0.0f;
+    // The field's size at the last look: another one starts afresh.
+    std::int32_t FWidth = 0;
+    std::int32_t FHeight = 0;
     bool FPrimed = false;
+    bool FSized = false;
 };

@@ -136,6 +136,7 @@ private slots:
     void widerFireCracklesMoreAndBurnsBigger_data();
     void widerFireCracklesMoreAndBurnsBigger();
     void burnDownDiesAway();
+    void newWidthStartsAfresh();
     void sparksLiveRiseAndCool_data();
     void sparksLiveRiseAndCool();
     void biggerEventMoreAndHotterSparks();
@@ -376,6 +377,34 @@ void TestFireEvents::burnDownDiesAway() {
     Watch(3);
     QVERIFY(Events.Size() < 0.01f);
     QVERIFY(Events.Flicker() < 0.01f);
+}
+
+void TestFireEvents::newWidthStartsAfresh() {
+    TFlame2D Flame;
+    Flame.SetFlameWidth(FlameWidthCells(100));
+    TFireEvents Events;
+    for (int I = 0; I < 180; ++I) {
+        Flame.Advance(Frame);
+        Events.Look(Flame, Frame);
+    }
+    const float Wide = Events.Size();
+    // As the window does when the slider moves: the field starts cold, and kindles again.
+    Flame.SetFlameWidth(FlameWidthCells(50));
+    Events.Reset();
+    std::size_t Most = 0;
+    float Lowest = Wide;
+    for (int I = 0; I < 300; ++I) {
+        Flame.Advance(Frame);
+        Events.Look(Flame, Frame);
+        Most = std::max(Most, Events.Events().size());
+        Lowest = std::min(Lowest, Events.Size());
+        // Down smoothly, not at once.
+        if (I == 0)
+            QVERIFY2(Events.Size() > 0.9f * Wide, qPrintable(QString::number(Events.Size())));
+    }
+    QVERIFY2(Most <= 2, qPrintable(QString::number(Most)));
+    QVERIFY(Lowest < Wide / 2);
+    QVERIFY(Events.Size() < Wide / 2);
 }
 
 void TestFireEvents::sparksLiveRiseAndCool_data() {
