@@ -190,7 +190,7 @@ void TFireEvents::Look(const TFlame2D& Flame, float Seconds) {
         const float Place =
             (float(std::int32_t(B) * BandColumns) + 0.5f * float(Columns(B))) / float(Width);
         const float Size = std::clamp((Peak - FlareRise) / (BiggestRise - FlareRise), 0.0f, 1.0f);
-        FEvents[Slot] = {Place, Flared, Size, 0};
+        FEvents[Slot] = {.Place = Place, .Size = Size, .Height = Flared};
     }
     // One draw each, left to right, so that the same field always sets off the same.
     std::sort(FEvents.begin(), FEvents.begin() + std::ptrdiff_t(FCount),

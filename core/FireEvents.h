@@ -14,13 +14,13 @@ class TFlame2D;
 struct TFireEvent {
     // Across the view, 0 at its left edge to 1 at its right.
     float Place = 0.5f;
-    // Up the view, 0 at its bottom to 1 at its top: where the heat flared, for the sparks.
-    float Height = 0.0f;
     // How much heat it released: 0 barely, 1 the most a flare-up of this field releases.
     float Size = 0.0f;
     // One draw of the events' own generator, for everything the event sets off: which crackle,
     // the sparks' spread. The flame's generator is never drawn from.
     std::uint32_t Draw = 0;
+    // Up the view, 0 at its bottom to 1 at its top: where the heat flared, for the sparks.
+    float Height = 0.0f;
 };
 
 // Finds the flare-ups in the heat field, frame by frame, without changing it, and follows the
