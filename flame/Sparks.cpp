@@ -47,7 +47,7 @@ TSparks::TSparks(std::uint32_t Seed) : FEngine(Seed) {}
 void TSparks::Throw(float Place, float Height, float Size, std::uint32_t Draw) {
     Size = std::clamp(Size, 0.0f, 1.0f);
     TBurstDraws Draws(Draw);
-    const std::size_t Count = 3 + std::size_t(Draws.Next() * (3.0f + 12.0f * Size));
+    const std::size_t Count = 4 + std::size_t(Draws.Next() * (5.0f + 15.0f * Size));
     // Full: the oldest, at the front, make room.
     if (FCount + Count > Capacity) {
         const std::size_t Drop = FCount + Count - Capacity;
