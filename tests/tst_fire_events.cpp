@@ -22,22 +22,11 @@ constexpr int NearTop = 256 - 30;
 constexpr int NearBottom = 256 - 8;
 constexpr int BandColumns = 16;
 
-// A field burning evenly at Heat in every row the view shows, the near rows of one band of
-// columns raised by Rise: what the flame holds while a flare-up climbs out of the fuel.
-void Fill(TFlame2D& Flame, int Heat, int Band = -1, int Rise = 0) {
-    for (int Y = 0; Y < Flame.Height(); ++Y) {
-        int32_t* Row = Flame.Row(Y);
-        for (int X = 0; X < Flame.Width(); ++X) {
-            const bool Flaring = X / BandColumns == Band && Y >= NearTop && Y <= NearBottom;
-            Row[X] = std::min(Heat + (Flaring ? Rise : 0), TFlame2D::MaxHeat);
-        }
-    }
-}
-
-// A field of Heat, with the rises in their bands, looked at once.
+// A field burning evenly at Heat, the near rows of some bands of columns raised by their
+// rises, as the flame holds it while flare-ups climb out of the fuel; looked at once.
 std::vector<TFireEvent> LookAt(TFireEvents& Events, TFlame2D& Flame, int Heat,
                                const std::map<int, int>& Rises) {
-    Fill(Flame, Heat);
+    std::fill(Flame.Row(0), Flame.Row(0) + std::ptrdiff_t(Flame.Width()) * Flame.Height(), Heat);
     for (const auto& [Band, Rise] : Rises)
         for (int Y = NearTop; Y <= NearBottom; ++Y)
             for (int X = Band * BandColumns; X < (Band + 1) * BandColumns; ++X)
@@ -92,10 +81,10 @@ struct TRun {
 
 // A flame set as the window sets it from its sliders, burning steadily, then watched for a
 // while. Size is the last one seen.
-TRun Burn(int WidthPosition, float FrameTime, double Seconds, int Decay = 2) {
+TRun Burn(int WidthPosition, float FrameTime, double Seconds) {
     TFlame2D Flame;
     Flame.SetFlameWidth(FlameWidthCells(WidthPosition));
-    Flame.Decay = DecayFromPosition(Decay);
+    Flame.Decay = DecayFromPosition(FlameDecaySetting.Default);
     Flame.SetBurningRate(BurningRateFromPosition(BurningRateSetting.Default));
     TFireEvents Events;
     TFrames Frames(FrameTime);
@@ -216,13 +205,13 @@ void TestFireEvents::noFlareUpNoEvent() {
     TFlame2D Flame;
     TFireEvents Events;
     std::mt19937 Draw(3);
-    for (int Frame = 0; Frame < 600; ++Frame) {
+    for (int Look = 0; Look < 600; ++Look) {
         std::map<int, int> Rises;
         for (int Band = 0; Band < 16; ++Band)
             Rises[Band] = Flicker > 0 ? int(Draw() % unsigned(Flicker)) : 0;
-        const int Now = std::min(Heat + Climb * Frame, 700);
+        const int Now = std::min(Heat + Climb * Look, 700);
         QVERIFY2(LookAt(Events, Flame, Now, Rises).empty(),
-                 qPrintable(QString("frame %1").arg(Frame)));
+                 qPrintable(QString("look %1").arg(Look)));
     }
     if (Heat == 0 && Flicker == 0 && Climb == 0)
         QCOMPARE(Events.Size(), 0.0f);
@@ -239,7 +228,7 @@ void TestFireEvents::bandFlaresAgainOnlyAfterFallingBack() {
     QCOMPARE(Found, 1);
     // Back to its baseline, then up again: a second one.
     Found = 0;
-    for (int Frame = 0; Frame < 10; ++Frame)
+    for (int Look = 0; Look < 10; ++Look)
         Found += int(LookAt(Events, Flame, 300, {}).size());
     QCOMPARE(Found, 0);
     QCOMPARE(FlareUp(Events, Flame, {{3, 400}}).size(), std::size_t(1));
@@ -286,7 +275,7 @@ void TestFireEvents::lookingChangesNothingOfTheFlame() {
     TFireEvents Events;
     TFrames Frames(0);
     int Found = 0;
-    for (int Frame = 0; Frame < 400; ++Frame) {
+    for (int Look = 0; Look < 400; ++Look) {
         const float Step = Frames.Next();
         Flame.Advance(Step);
         const std::mt19937 Generator = RandomGenerator();
