@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -101,6 +102,7 @@ private slots:
     void crackleIsPlacedLeftToRight();
     void crackleLoudnessFollowsSize();
     void burstStaysBelowCeiling();
+    void heardMixKeepsToRealFire();
     void bedFollowsFireSize_data();
     void bedFollowsFireSize();
     void bedBrightnessFollowsFlicker();
@@ -243,6 +245,57 @@ void TestSoundHeard::burstStaysBelowCeiling() {
     QVERIFY2(Peak < Ceiling, qPrintable(QString::number(20.0 * std::log10(Peak))));
     // Heard over the bed: its own peak is some 17 dB lower.
     QVERIFY2(C.Peak(From) > 0.3, qPrintable(QString::number(C.Peak(From))));
+}
+
+// A lively fire's flare-ups, update after update over the full bed: what is heard keeps to the
+// ranges real fire was measured in, and below -1 dBFS.
+void TestSoundHeard::heardMixKeepsToRealFire() {
+    constexpr qint64 Seconds = 8;
+    qint64 From = 0;
+    const TCapture C = Capture(1.0f, 1.0f, 1.0f, [&](TSoundPlayer& Player) {
+        QVERIFY(MixUntil(Rate / 10));
+        From = Mixed();
+        std::mt19937 Fire(11);
+        const auto Unit = [&] { return float(Fire() >> 8) / 16777216.0f; };
+        // Some seven flare-ups a second, as many as a wide fire makes, now and then several
+        // in one update.
+        const float Chance = 7.0f * float(Update) / Rate;
+        // The updates a busy machine let pass unseen have their share too.
+        for (qint64 Done = From; Done < From + Seconds * Rate;) {
+            QVERIFY(MixUntil(Done + Update));
+            for (const qint64 Now = Mixed(); Done + Update <= Now; Done += Update)
+                for (int Tries = 0; Tries < 3; ++Tries)
+                    if (Unit() < Chance / 3.0f)
+                        Player.Crackle(Unit(), Unit(), Fire());
+        }
+    });
+    QVERIFY(qint64(C.Left.size()) >= From + Seconds * Rate);
+    // Every other frame is the sound at the loop's own rate, which the ranges are measured at.
+    std::vector<double> Left, Right;
+    for (qint64 N = From; N < From + Seconds * Rate; N += 2) {
+        Left.push_back(C.Left[size_t(N)]);
+        Right.push_back(C.Right[size_t(N)]);
+    }
+    const std::vector<double> Mono = firesound::monoMix(Left, Right);
+    const firesound::SpectrumFigures Spectrum = firesound::measureSpectrum(Mono);
+    for (std::size_t B = 0; B < firesound::BandCount; ++B)
+        QVERIFY2(Spectrum.bandShareDb[B] >= firesound::BandShareLimits[B][0] &&
+                     Spectrum.bandShareDb[B] <= firesound::BandShareLimits[B][1],
+                 qPrintable(QString("band %1: %2 dB").arg(B).arg(Spectrum.bandShareDb[B])));
+    QVERIFY2(Spectrum.centroidHz >= 2000.0 && Spectrum.centroidHz <= 5000.0,
+             qPrintable(QString::number(Spectrum.centroidHz)));
+    const double Correlation = firesound::correlation(Left, Right);
+    QVERIFY2(Correlation >= 0.2 && Correlation <= 0.7, qPrintable(QString::number(Correlation)));
+    const double Lufs = firesound::loudness(Left, Right);
+    QVERIFY2(Lufs >= -26.0 && Lufs <= -20.0, qPrintable(QString::number(Lufs)));
+    const firesound::CrackleFigures Crackles = firesound::measureCrackles(Mono);
+    qInfo("heard: centroid %.0f Hz, L/R correlation %.3f, %.1f LUFS, %.2f crackles/s, sizes "
+          "spread %.1f dB, colours spread %.2f octaves, peak %.2f dBFS",
+          Spectrum.centroidHz, Correlation, Lufs, Crackles.perSecond, Crackles.sizeSpreadDb,
+          Crackles.colourSpreadOctaves, 20.0 * std::log10(C.Peak()));
+    QVERIFY2(Crackles.perSecond >= 1.0 && Crackles.perSecond <= 6.0,
+             qPrintable(QString::number(Crackles.perSecond)));
+    QVERIFY(C.Peak() < Ceiling);
 }
 
 void TestSoundHeard::bedFollowsFireSize_data() {
