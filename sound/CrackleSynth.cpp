@@ -68,12 +68,14 @@ TClip MakeClip(TRandom& Rnd, std::size_t Index) {
         const double Noise = Rnd.Uniform(-1.0, 1.0);
         const double X = T < 1.0 ? Noise * (1.0 - T) : 0.0;
         Mono[I] = Body.Process(X) + OvertoneWeight * Upper.Process(X);
-        Peak = std::max(Peak, std::abs(Mono[I]));
     }
     // The last 2 ms fade out, so that a clip cut short of its ringing ends without a click.
     const std::size_t Fade = std::min<std::size_t>(Frames, Rate / 500);
     for (std::size_t I = 0; I < Fade; ++I)
         Mono[Frames - 1 - I] *= static_cast<double>(I) / static_cast<double>(Fade);
+    // Measured once faded, as the shortest ticks fade whole: each clip's peak is its size's.
+    for (double Value : Mono)
+        Peak = std::max(Peak, std::abs(Value));
 
     const double Gain = Peak > 0 ? std::pow(10.0, PeakDb / 20.0) / Peak : 0.0;
     TClip Clip;
