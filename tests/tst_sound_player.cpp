@@ -6,6 +6,8 @@
 #include "SoundPlayer.h"
 
 #include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <QTest>
 #include <algorithm>
 #include <array>
@@ -57,6 +59,26 @@ std::uint32_t StartedClip(TSoundPlayer& Player, float Size, float Place, std::ui
         }
     return 0;
 }
+
+// The mixer held still, so that a crackle just started stays playing however short it is.
+class THeldMixer {
+public:
+    THeldMixer() : FDevice(alcGetContextsDevice(alcGetCurrentContext())) {
+        Call("alcDevicePauseSOFT");
+    }
+    ~THeldMixer() { Call("alcDeviceResumeSOFT"); }
+    THeldMixer(const THeldMixer&) = delete;
+    THeldMixer& operator=(const THeldMixer&) = delete;
+
+private:
+    void Call(const char* Name) {
+        const auto Function =
+            reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(FDevice, Name));
+        QVERIFY(Function);
+        Function(FDevice);
+    }
+    ALCdevice* FDevice;
+};
 
 double Db(float Ratio) {
     return 20.0 * std::log10(double(Ratio));
@@ -205,6 +227,7 @@ void TestSoundPlayer::cracklesGoWithTheFireSound() {
     FPlayer.StopSound(Other);
     QVERIFY(FPlayer.Crackles()->Running());
     // Started at once, each call its own voice.
+    const THeldMixer Held;
     FPlayer.Crackle(1.0f, 0.5f, 1);
     FPlayer.Crackle(0.0f, 0.0f, 2);
     QCOMPARE(VoicesPlaying(FPlayer), 2);
@@ -232,6 +255,7 @@ void TestSoundPlayer::crackleOnlyWhereItCanBeHeard() {
     FPlayer.Crackle(1.0f, 0.5f, 2);
     QCOMPARE(VoicesPlaying(FPlayer), 0);
     FPlayer.SetGain(0.3f, 1.0f);
+    const THeldMixer Held;
     FPlayer.Crackle(1.0f, 0.5f, 3);
     QCOMPARE(VoicesPlaying(FPlayer), 1);
 }
@@ -250,10 +274,11 @@ void TestSoundPlayer::clipsFollowSizeAndVary() {
 
     std::mt19937 Draws(5);
     std::vector<std::set<std::uint32_t>> Parts;
+    const THeldMixer Held;
     for (float Size : {0.0f, 0.5f, 1.0f}) {
         std::set<std::uint32_t> Clips;
         for (int I = 0; I < 64; ++I) {
-            // Heard out before the next, so there is always a voice for it.
+            // Done with before the next, so there is always a voice for it.
             for (std::uint32_t Voice : FPlayer.Crackles()->Sources())
                 alSourceStop(Voice);
             const std::uint32_t Draw = Draws();
