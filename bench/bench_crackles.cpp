@@ -1,8 +1,10 @@
 // What the live crackles cost: the process's CPU time with the fire sound's bed looping alone
 // and with the crackles on top, through a real OpenAL device (the null output by default,
-// which mixes all the same), in turns so that a busy machine weighs on both alike.
+// which mixes all the same), in turns so that a busy machine weighs on both alike. The
+// crackles come from flare-ups drawn frame by frame at a lively fire's rate, bursts included,
+// and the time spent starting each is counted too.
 //
-// Usage: bench_crackles [SECONDS_PER_TURN] [TURNS]
+// Usage: bench_crackles [SECONDS_PER_TURN] [TURNS] [FLARE_UPS_PER_SECOND]
 #include "Crackles.h"
 #include "FireSound.h"
 
@@ -28,23 +30,36 @@ double CpuSeconds() {
     return Seconds(Usage.ru_utime) + Seconds(Usage.ru_stime);
 }
 
+struct TStarts {
+    qint64 Calls = 0;
+    qint64 Nanoseconds = 0;
+};
+
 // Share of one core used while the loop plays for the given time.
-double Turn(ALuint Bed, TCrackles* Crackles, double Seconds) {
+double Turn(ALuint Bed, TCrackles* Crackles, double Seconds, double PerSecond, TStarts& Starts) {
     alSourcePlay(Bed);
     QElapsedTimer Wall;
     Wall.start();
-    QTimer Ticks;
-    Ticks.setSingleShot(true);
-    Ticks.setTimerType(Qt::PreciseTimer);
-    const auto Now = [&] { return double(Wall.nsecsElapsed()) / 1e9; };
-    QObject::connect(&Ticks, &QTimer::timeout, [&] {
-        const double Next = Crackles->Tick(Now());
-        if (Next >= 0)
-            Ticks.start(int(std::ceil(Next * 1000)));
+    QTimer Frames;
+    Frames.setTimerType(Qt::PreciseTimer);
+    std::mt19937 Fire(std::random_device{}());
+    std::uniform_real_distribution<float> Unit(0.0f, 1.0f);
+    // Flare-ups per 60 Hz frame, a few at once now and then.
+    std::poisson_distribution<int> PerFrame(PerSecond / 60.0);
+    QObject::connect(&Frames, &QTimer::timeout, [&] {
+        const int Count = PerFrame(Fire);
+        const float Size = Unit(Fire), Place = Unit(Fire);
+        const std::uint32_t Draw = Fire();
+        QElapsedTimer Cost;
+        Cost.start();
+        for (int I = 0; I < Count; ++I)
+            Crackles->Play(Size, Place, Draw + std::uint32_t(I));
+        Starts.Nanoseconds += Cost.nsecsElapsed();
+        Starts.Calls += Count;
     });
     if (Crackles) {
-        Crackles->Start(Now());
-        Ticks.start(0);
+        Crackles->Start();
+        Frames.start(16);
     }
     const double Before = CpuSeconds();
     QTimer::singleShot(int(Seconds * 1000), qApp, &QCoreApplication::quit);
@@ -64,6 +79,7 @@ int main(int argc, char** argv) {
     QCoreApplication App(argc, argv);
     const double Seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
     const int Turns = argc > 2 ? std::atoi(argv[2]) : 3;
+    const double PerSecond = argc > 3 ? std::atof(argv[3]) : 4.0;
 
     ALCdevice* Device = alcOpenDevice(nullptr);
     ALCcontext* Context = Device ? alcCreateContext(Device, nullptr) : nullptr;
@@ -85,18 +101,22 @@ int main(int argc, char** argv) {
     const double MadeMs = double(Made.nsecsElapsed()) / 1e6;
 
     double Alone = 0, With = 0;
+    TStarts Starts;
     for (int T = 0; T < Turns; ++T) {
-        const double A = Turn(Bed, nullptr, Seconds);
-        const double B = Turn(Bed, Crackles, Seconds);
+        const double A = Turn(Bed, nullptr, Seconds, PerSecond, Starts);
+        const double B = Turn(Bed, Crackles, Seconds, PerSecond, Starts);
         std::printf("turn %d: bed alone %.3f %% of a core, with crackles %.3f %%\n", T + 1, 100 * A,
                     100 * B);
         Alone += A;
         With += B;
     }
     std::printf("crackles: %.3f %% of a core (bed alone %.3f %%, with crackles %.3f %%; %d turns "
-                "of %.0f s); bank of %zu clips made in %.1f ms\n",
+                "of %.0f s, %.1f flare-ups a second); bank of %zu clips made in %.1f ms; "
+                "%.2f us a call, %lld calls\n",
                 100 * (With - Alone) / Turns, 100 * Alone / Turns, 100 * With / Turns, Turns,
-                Seconds, Crackles->Bank().size(), MadeMs);
+                Seconds, PerSecond, Crackles->Bank().size(), MadeMs,
+                Starts.Calls ? double(Starts.Nanoseconds) / double(Starts.Calls) / 1e3 : 0.0,
+                static_cast<long long>(Starts.Calls));
 
     delete Crackles;
     alDeleteSources(1, &Bed);

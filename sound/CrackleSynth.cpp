@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 
 namespace crackle {
 
@@ -44,8 +45,8 @@ struct TBandPass {
 };
 
 TClip MakeClip(TRandom& Rnd, std::size_t Index) {
-    // Many small ticks, a few big pops. Each clip draws its size from its own slice of the
-    // range, so that every bank has the same spread of them.
+    // From small ticks to big pops in the bank's order. Each clip draws its size from its own
+    // slice of the range, so that every bank has the same spread of them.
     const double Size =
         std::pow((static_cast<double>(Index) + Rnd.Uniform()) / static_cast<double>(BankSize), 0.9);
     const double PeakDb = -18.0 + 16.0 * Size;
@@ -58,7 +59,6 @@ TClip MakeClip(TRandom& Rnd, std::size_t Index) {
     const double OvertoneWeight = Rnd.Uniform(0.0, 0.7);
     const double Ring = 10.0 * Q / (std::numbers::pi * Centre);
     const auto Frames = static_cast<std::size_t>(Excitation + Rate * std::min(Ring, 0.1));
-    const double Pan = Rnd.Uniform(0.15, 0.85);
 
     TBandPass Body(Centre, Q), Upper(Overtone, Q);
     std::vector<double> Mono(Frames);
@@ -68,21 +68,26 @@ TClip MakeClip(TRandom& Rnd, std::size_t Index) {
         const double Noise = Rnd.Uniform(-1.0, 1.0);
         const double X = T < 1.0 ? Noise * (1.0 - T) : 0.0;
         Mono[I] = Body.Process(X) + OvertoneWeight * Upper.Process(X);
-        Peak = std::max(Peak, std::abs(Mono[I]));
     }
     // The last 2 ms fade out, so that a clip cut short of its ringing ends without a click.
     const std::size_t Fade = std::min<std::size_t>(Frames, Rate / 500);
     for (std::size_t I = 0; I < Fade; ++I)
         Mono[Frames - 1 - I] *= static_cast<double>(I) / static_cast<double>(Fade);
+    // Measured once faded, as the shortest ticks fade whole: each clip's peak is its size's.
+    for (double Value : Mono)
+        Peak = std::max(Peak, std::abs(Value));
 
     const double Gain = Peak > 0 ? std::pow(10.0, PeakDb / 20.0) / Peak : 0.0;
-    const double Left = Gain * std::cos(Pan * std::numbers::pi / 2.0);
-    const double Right = Gain * std::sin(Pan * std::numbers::pi / 2.0);
     TClip Clip;
-    Clip.Samples.resize(2 * Frames);
-    for (std::size_t I = 0; I < Frames; ++I) {
-        Clip.Samples[2 * I] = static_cast<std::int16_t>(std::lround(32767.0 * Left * Mono[I]));
-        Clip.Samples[2 * I + 1] = static_cast<std::int16_t>(std::lround(32767.0 * Right * Mono[I]));
+    Clip.Samples.resize(Frames);
+    for (std::size_t I = 0; I < Frames; ++I)
+        Clip.Samples[I] = static_cast<std::int16_t>(std::lround(32767.0 * Gain * Mono[I]));
+    Clip.Tails.resize((Frames + TailBlock - 1) / TailBlock);
+    float Loudest = 0.0f;
+    for (std::size_t I = Frames; I-- > 0;) {
+        Loudest = std::max(Loudest, std::abs(Clip.Samples[I] / 32768.0f));
+        if (I % TailBlock == 0)
+            Clip.Tails[I / TailBlock] = Loudest;
     }
     return Clip;
 }
@@ -98,19 +103,15 @@ std::vector<TClip> MakeBank(std::uint32_t Seed) {
     return Bank;
 }
 
-double TDice::Uniform() {
-    return (static_cast<double>(FEngine()) + 0.5) / 4294967296.0;
+std::size_t PickClip(float Size, std::uint32_t Draw) {
+    const float Clamped = std::clamp(Size, 0.0f, 1.0f);
+    const auto First =
+        static_cast<std::size_t>(std::lround(Clamped * static_cast<float>(BankSize - SliceSize)));
+    return First + Draw % SliceSize;
 }
 
-double TDice::NextInterval() {
-    // Wood tends to crack in short runs.
-    if (Uniform() < 0.2)
-        return 0.03 + 0.09 * Uniform();
-    return -std::log(Uniform()) / (0.8 * MeanRate);
-}
-
-std::size_t TDice::PickClip() {
-    return std::min(BankSize - 1, static_cast<std::size_t>(Uniform() * BankSize));
+double PanAngle(float Place) {
+    return (static_cast<double>(std::clamp(Place, 0.0f, 1.0f)) - 0.5) * std::numbers::pi / 2.0;
 }
 
 } // namespace crackle

@@ -6,26 +6,29 @@
 #include <cstdint>
 #include <vector>
 
-// Crackles and pops laid live over the looping fire sound, at random moments, on a few OpenAL
-// sources of their own. Made with a context current; deleted while it still is. It keeps no
-// clock: its owner calls Tick() with the time, when Tick() last asked to be called.
+// Crackles laid live over the looping fire sound, each where and when the fire flares up, on a
+// few OpenAL voices of their own. Made with a context current; deleted while it still is.
 class TCrackles {
 public:
-    static constexpr std::size_t Voices = 6;
+    static constexpr std::size_t Voices = 12;
 
     explicit TCrackles(std::uint32_t Seed);
     ~TCrackles();
     TCrackles(const TCrackles&) = delete;
     TCrackles& operator=(const TCrackles&) = delete;
 
-    // Crackling begins and ends with the bed. Seconds on any steady clock, the same for Tick().
-    void Start(double NowSeconds);
+    // Crackling begins and ends with the bed.
+    void Start() { FRunning = true; }
     void Stop();
-    // Starts the crackle that is due, if any; returns the seconds until it wants to be called
-    // again, or a negative number once stopped.
-    double Tick(double NowSeconds);
+    // Starts a crackle for a flare-up of Size 0..1 at Place 0 (left) .. 1 (right), on the
+    // mixer's next update; Draw picks the clip. A crackle that would overload the mix with
+    // those still sounding is played quieter, or not at all. False when none started.
+    bool Play(float Size, float Place, std::uint32_t Draw);
     // The same gain as the bed's, applied to every voice, playing or not.
     void SetGain(float Gain);
+    // The loudest the bed can be in each channel at its full gain, which the crackles make
+    // room for.
+    void SetBedPeak(float Left, float Right);
 
     // What the tests hear the crackles against.
     const std::vector<crackle::TClip>& Bank() const { return FBank; }
@@ -33,15 +36,16 @@ public:
     bool Running() const { return FRunning; }
 
 private:
-    bool LastStartHeard() const;
-    void PlayOne();
-
     std::vector<crackle::TClip> FBank;
     std::vector<std::uint32_t> FBuffers;
     std::array<std::uint32_t, Voices> FSources{};
-    crackle::TDice FDice;
-    double FNext = 0.0;
+    // Per voice: its clip, its own share of the gain, and how much of its peak each channel
+    // hears at most.
+    std::array<std::size_t, Voices> FClips{};
+    std::array<float, Voices> FScales{};
+    std::array<std::array<float, 2>, Voices> FReach{};
+    std::array<float, 2> FBedPeak{};
     float FGain = 1.0f;
-    std::size_t FLast = Voices; // the voice started last; Voices for none
+    std::size_t FLastClip = crackle::BankSize;
     bool FRunning = false;
 };

@@ -14,10 +14,11 @@ struct TSound {
     std::uint32_t SoundSource = 0;
 };
 
-// The fire sound on an audio device of its own: the built-in loop, live crackles over it, a
-// gain in two stages, and the mixer stopped while nothing can be heard. Without a device every
-// call does nothing and the fire burns silently. It keeps no clock: its owner calls Tick() when
-// Tick() last asked, and again after every other call.
+// The fire sound on an audio device of its own: the built-in loop following the fire's size,
+// a crackle for each of its flare-ups, a gain in two stages, and the mixer stopped while
+// nothing can be heard. Without a device every call does nothing and the fire burns silently.
+// It keeps no clock: its owner calls Tick() when Tick() last asked, and again after every
+// other call.
 class TSoundPlayer {
 public:
     TSoundPlayer();
@@ -40,9 +41,17 @@ public:
     // The fire sound's gain is the volume's (slider, mute, an inactive window) times the fade's.
     void SetGain(float Volume, float Fade);
 
-    // Seconds on any steady clock. Starts the crackle that is due and stops the mixer once the
-    // sound has been silent a while; returns the seconds until it wants to be called again, or
-    // a negative number while it waits for nothing.
+    // A flare-up's crackle, started at the mixer's next update: louder and fuller from a bigger
+    // one, placed from left (0) to right (1). Draw picks the clip. Does nothing unless the fire
+    // sound plays.
+    void Crackle(float Size, float Place, std::uint32_t Draw);
+    // The bed follows the fire: Size (0 out .. 1 a full fire) sets its level below the volume's
+    // ceiling, Flicker (0 steady .. 1 lively) its brightness.
+    void FollowFire(float Size, float Flicker);
+
+    // Seconds on any steady clock. Stops the mixer once the sound has been silent a while;
+    // returns the seconds until it wants to be called again, or a negative number while it
+    // waits for nothing.
     double Tick(double NowSeconds);
 
     const TSound& Sound() const { return FSound; }
@@ -56,6 +65,7 @@ public:
 
 private:
     bool IsFireSound(TSound Target) const;
+    void MakeBedFilter();
 
     ALCdevice_struct* FDevice = nullptr;
     ALCcontext_struct* FContext = nullptr;
@@ -64,11 +74,18 @@ private:
     std::unique_ptr<TDevicePause> FPause;
     float FVolume = 1.0f;
     float FFade = 1.0f;
+    // The gain last given to the fire sound, OpenAL's own until then.
+    float FGiven = 1.0f;
+    // The fire's share of the bed's gain, and the bed's treble, both as last followed.
+    float FStage = 1.0f;
+    float FBright = 1.0f;
+    // The bed's low-pass, where the device has filters; 0 where not.
+    std::uint32_t FFilter = 0;
+    void (*FFilterf)(std::uint32_t, int, float) = nullptr;
+    void (*FDeleteFilters)(int, const std::uint32_t*) = nullptr;
     bool FHeard = false;
     // Given a gain of none: until then it plays at OpenAL's own gain, which is heard.
     bool FSilenced = false;
-    // Played since the last Tick(), which starts the crackles on its clock.
-    bool FCracklesDue = false;
     // When the sound fell silent, on the clock of Tick(); negative while it is heard or not
     // yet looked at.
     double FSilentSince = -1.0;

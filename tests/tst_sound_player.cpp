@@ -1,11 +1,20 @@
 // The fire sound's player on its own, on OpenAL's null output and a clock the test moves.
+#include "CrackleSynth.h"
 #include "Crackles.h"
 #include "DeviceClock.h"
 #include "FireSound.h"
 #include "SoundPlayer.h"
 
 #include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <QTest>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -18,6 +27,61 @@ float GainOf(std::uint32_t Source) {
     ALfloat Gain = -1;
     alGetSourcef(Source, AL_GAIN, &Gain);
     return Gain;
+}
+
+bool Playing(std::uint32_t Source) {
+    ALint State = 0;
+    alGetSourcei(Source, AL_SOURCE_STATE, &State);
+    return State == AL_PLAYING;
+}
+
+// The crackle voices playing now.
+int VoicesPlaying(const TSoundPlayer& Player) {
+    int Count = 0;
+    for (std::uint32_t Voice : Player.Crackles()->Sources())
+        Count += Playing(Voice);
+    return Count;
+}
+
+// The clip of the crackle a call just started, found as the voice that was not playing before
+// it; 0 for none.
+std::uint32_t StartedClip(TSoundPlayer& Player, float Size, float Place, std::uint32_t Draw) {
+    const auto& Voices = Player.Crackles()->Sources();
+    std::array<bool, TCrackles::Voices> Before{};
+    for (std::size_t V = 0; V < Voices.size(); ++V)
+        Before[V] = Playing(Voices[V]);
+    Player.Crackle(Size, Place, Draw);
+    for (std::size_t V = 0; V < Voices.size(); ++V)
+        if (!Before[V] && Playing(Voices[V])) {
+            ALint Buffer = 0;
+            alGetSourcei(Voices[V], AL_BUFFER, &Buffer);
+            return std::uint32_t(Buffer);
+        }
+    return 0;
+}
+
+// The mixer held still, so that a crackle just started stays playing however short it is.
+class THeldMixer {
+public:
+    THeldMixer() : FDevice(alcGetContextsDevice(alcGetCurrentContext())) {
+        Call("alcDevicePauseSOFT");
+    }
+    ~THeldMixer() { Call("alcDeviceResumeSOFT"); }
+    THeldMixer(const THeldMixer&) = delete;
+    THeldMixer& operator=(const THeldMixer&) = delete;
+
+private:
+    void Call(const char* Name) {
+        const auto Function =
+            reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(FDevice, Name));
+        QVERIFY(Function);
+        Function(FDevice);
+    }
+    ALCdevice* FDevice;
+};
+
+double Db(float Ratio) {
+    return 20.0 * std::log10(double(Ratio));
 }
 
 } // namespace
@@ -36,6 +100,9 @@ private slots:
     void silenceStopsTheMixerAfterAWhile();
     void silenceCountsFromWhenItBegan();
     void cracklesGoWithTheFireSound();
+    void crackleOnlyWhereItCanBeHeard();
+    void clipsFollowSizeAndVary();
+    void bedMovesByNoMoreThanAStep();
     void withoutDeviceNothingHappens();
 };
 
@@ -66,7 +133,8 @@ void TestSoundPlayer::gainStagesMultiply_data() {
     QTest::newRow("faded out") << 0.8f << 0.0f << false;
 }
 
-// The bed and every crackle voice at the volume times the fade, as the window computed it.
+// The bed at the volume times the fade, as the window computed it, at the fire's full size
+// whether or not the fire was followed yet; half a fire takes the bed below that.
 void TestSoundPlayer::gainStagesMultiply() {
     QFETCH(float, Volume);
     QFETCH(float, Fade);
@@ -74,8 +142,15 @@ void TestSoundPlayer::gainStagesMultiply() {
     FPlayer.SetGain(Volume, Fade);
     const float Expected = Fade * Volume;
     QCOMPARE(GainOf(FPlayer.Sound().SoundSource), Expected);
-    for (std::uint32_t Voice : FPlayer.Crackles()->Sources())
-        QCOMPARE(GainOf(Voice), Expected);
+    QCOMPARE(FPlayer.Heard(), Heard);
+    for (int I = 0; I < 20; ++I)
+        FPlayer.FollowFire(0.5f, 1.0f);
+    QCOMPARE(GainOf(FPlayer.Sound().SoundSource), Expected * 0.5f);
+    FPlayer.SetGain(Volume, Fade);
+    QCOMPARE(GainOf(FPlayer.Sound().SoundSource), Expected * 0.5f);
+    for (int I = 0; I < 20; ++I)
+        FPlayer.FollowFire(1.0f, 1.0f);
+    QCOMPARE(GainOf(FPlayer.Sound().SoundSource), Expected);
     QCOMPARE(FPlayer.Heard(), Heard);
 }
 
@@ -84,7 +159,8 @@ void TestSoundPlayer::gainStagesMultiply() {
 void TestSoundPlayer::silenceStopsTheMixerAfterAWhile() {
     FPlayer.SetGain(1.0f, 1.0f);
     FPlayer.PlaySound(FPlayer.Sound());
-    QVERIFY(FPlayer.Tick(100.0) > 0);
+    // Heard, it waits for nothing.
+    QVERIFY(FPlayer.Tick(100.0) < 0);
     QVERIFY(FPlayer.Crackles()->Running());
     FPlayer.SetGain(0.0f, 1.0f);
     const double Next = FPlayer.Tick(100.0);
@@ -104,8 +180,7 @@ void TestSoundPlayer::silenceStopsTheMixerAfterAWhile() {
     ALint State = 0;
     alGetSourcei(FPlayer.Sound().SoundSource, AL_SOURCE_STATE, &State);
     QCOMPARE(State, AL_PLAYING);
-    // The crackles go on from where the clock stands.
-    QVERIFY(FPlayer.Tick(201.0) > 0);
+    QVERIFY(FPlayer.Tick(201.0) < 0);
     QVERIFY(FPlayer.Crackles()->Running());
 }
 
@@ -135,7 +210,7 @@ void TestSoundPlayer::silenceCountsFromWhenItBegan() {
     QVERIFY(FPlayer.Paused());
 }
 
-// Crackles start with the fire sound, on the clock of the next call, and stop with it; another
+// Crackles go with the fire sound, from the moment it plays to the moment it stops; another
 // sound played or stopped leaves them be.
 void TestSoundPlayer::cracklesGoWithTheFireSound() {
     FPlayer.SetGain(1.0f, 1.0f);
@@ -143,23 +218,112 @@ void TestSoundPlayer::cracklesGoWithTheFireSound() {
     FPlayer.LoadSound(Other, FireSound, FireSoundSize);
     QVERIFY(Other.SoundSource && Other.SoundSource != FPlayer.Sound().SoundSource);
     FPlayer.PlaySound(Other);
-    QVERIFY(FPlayer.Tick(0.0) < 0);
     QVERIFY(!FPlayer.Crackles()->Running());
+    FPlayer.Crackle(1.0f, 0.5f, 1);
+    QCOMPARE(VoicesPlaying(FPlayer), 0);
 
     FPlayer.PlaySound(FPlayer.Sound());
-    QVERIFY(!FPlayer.Crackles()->Running());
-    const double First = FPlayer.Tick(50.0);
     QVERIFY(FPlayer.Crackles()->Running());
-    QVERIFY(First > 0);
     FPlayer.StopSound(Other);
     QVERIFY(FPlayer.Crackles()->Running());
+    // Started at once, each call its own voice.
+    const THeldMixer Held;
+    FPlayer.Crackle(1.0f, 0.5f, 1);
+    FPlayer.Crackle(0.0f, 0.0f, 2);
+    QCOMPARE(VoicesPlaying(FPlayer), 2);
 
     FPlayer.StopSound(FPlayer.Sound());
     QVERIFY(!FPlayer.Crackles()->Running());
-    QVERIFY(FPlayer.Tick(50.0 + First) < 0);
+    QCOMPARE(VoicesPlaying(FPlayer), 0);
+    FPlayer.Crackle(1.0f, 0.5f, 3);
+    QCOMPARE(VoicesPlaying(FPlayer), 0);
     alDeleteSources(1, &Other.SoundSource);
     alDeleteBuffers(1, &Other.SoundBuffer);
     QCOMPARE(alGetError(), AL_NO_ERROR);
+}
+
+// Silenced, and so also with the mixer stopped, a flare-up makes no crackle: it would sound
+// late, when the fire is next heard.
+void TestSoundPlayer::crackleOnlyWhereItCanBeHeard() {
+    FPlayer.SetGain(0.0f, 1.0f);
+    FPlayer.PlaySound(FPlayer.Sound());
+    FPlayer.Crackle(1.0f, 0.5f, 1);
+    QCOMPARE(VoicesPlaying(FPlayer), 0);
+    FPlayer.Tick(0.0);
+    QVERIFY(FPlayer.Tick(1.0) < 0);
+    QVERIFY(FPlayer.Paused());
+    FPlayer.Crackle(1.0f, 0.5f, 2);
+    QCOMPARE(VoicesPlaying(FPlayer), 0);
+    FPlayer.SetGain(0.3f, 1.0f);
+    const THeldMixer Held;
+    FPlayer.Crackle(1.0f, 0.5f, 3);
+    QCOMPARE(VoicesPlaying(FPlayer), 1);
+}
+
+// A flare-up's size picks from its own part of the bank, from small ticks to big pops, and the
+// draw within it: every clip of the part is reached, and no clip twice running.
+void TestSoundPlayer::clipsFollowSizeAndVary() {
+    FPlayer.SetGain(1.0f, 1.0f);
+    FPlayer.PlaySound(FPlayer.Sound());
+    const std::vector<crackle::TClip>& Bank = FPlayer.Crackles()->Bank();
+    QCOMPARE(Bank.size(), crackle::BankSize);
+    // The bank's order is its clips' loudness, give or take a slice.
+    for (std::size_t I = crackle::SliceSize; I < Bank.size(); ++I)
+        QVERIFY(Bank[I].Peak() > Bank[I - crackle::SliceSize].Peak());
+    QVERIFY(Db(Bank.back().Peak() / Bank.front().Peak()) > 12.0);
+
+    std::mt19937 Draws(5);
+    std::vector<std::set<std::uint32_t>> Parts;
+    const THeldMixer Held;
+    for (float Size : {0.0f, 0.5f, 1.0f}) {
+        std::set<std::uint32_t> Clips;
+        for (int I = 0; I < 64; ++I) {
+            // Done with before the next, so there is always a voice for it.
+            for (std::uint32_t Voice : FPlayer.Crackles()->Sources())
+                alSourceStop(Voice);
+            const std::uint32_t Draw = Draws();
+            const std::uint32_t First = StartedClip(FPlayer, Size, 0.5f, Draw);
+            const std::uint32_t Again = StartedClip(FPlayer, Size, 0.5f, Draw);
+            QVERIFY(First != 0 && Again != 0);
+            QVERIFY(First != Again);
+            Clips.insert({First, Again});
+        }
+        QCOMPARE(Clips.size(), crackle::SliceSize);
+        for (const std::set<std::uint32_t>& Part : Parts)
+            for (std::uint32_t Clip : Clips)
+                QVERIFY(!Part.contains(Clip));
+        Parts.push_back(Clips);
+    }
+}
+
+// Followed frame by frame, the bed moves by a decibel at most at a time, however the fire
+// jumps, and still reaches silence when it goes out and its ceiling when it roars again.
+void TestSoundPlayer::bedMovesByNoMoreThanAStep() {
+    FPlayer.SetGain(0.8f, 1.0f);
+    const std::uint32_t Bed = FPlayer.Sound().SoundSource;
+    double Largest = 0; // dB
+    // Calls until the bed is at Heard times the slider.
+    const auto Follow = [&](float Size, float Heard) {
+        float Gain = GainOf(Bed);
+        int Calls = 0;
+        for (; Calls < 200 && Gain != 0.8f * Heard; ++Calls) {
+            FPlayer.FollowFire(Size, 0.5f);
+            const float Next = GainOf(Bed);
+            if (Gain > 0 && Next > 0)
+                Largest = std::max(Largest, std::abs(Db(Next / Gain)));
+            Gain = Next;
+        }
+        return Calls;
+    };
+    // Some 60 dB down to nothing and up again, about a second of frames; 6 dB down and up.
+    QVERIFY(Follow(0.0f, 0.0f) <= 62);
+    QVERIFY(Follow(1.0f, 1.0f) <= 62);
+    QVERIFY(Follow(0.5f, 0.5f) <= 7);
+    // Out of range is the nearest end.
+    QVERIFY(Follow(2.0f, 1.0f) <= 7);
+    QVERIFY(Follow(-1.0f, 0.0f) <= 62);
+    QCOMPARE(GainOf(Bed), 0.0f);
+    QVERIFY2(Largest <= 1.001, qPrintable(QString::number(Largest)));
 }
 
 // No device: the fire burns silently and every call is harmless.
@@ -170,7 +334,9 @@ void TestSoundPlayer::withoutDeviceNothingHappens() {
     QVERIFY(!Silent.Loaded());
     QVERIFY(!Silent.Crackles());
     Silent.SetGain(1.0f, 1.0f);
+    Silent.FollowFire(0.5f, 0.5f);
     Silent.PlaySound(Silent.Sound());
+    Silent.Crackle(1.0f, 0.5f, 1);
     QVERIFY(Silent.Tick(0.0) < 0);
     QVERIFY(!Silent.Heard());
     QVERIFY(!Silent.Paused());

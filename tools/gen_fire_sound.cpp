@@ -307,7 +307,8 @@ bool reportMix(const char* name, const Signal& left, const Signal& right) {
 }
 
 // The loop played over and over with the player's crackles laid on it, as the player does at
-// full volume, from a fixed seed.
+// full volume, from a fixed seed: flare-ups of every size and place at random moments, now and
+// then in a quick run, as a burning fire makes them.
 bool reportHeard(const std::array<Signal, Channels>& loop) {
     const auto frames = static_cast<std::size_t>(HeardSeconds * Rate);
     Signal left(frames), right(frames);
@@ -316,13 +317,22 @@ bool reportHeard(const std::array<Signal, Channels>& loop) {
         right[i] = loop[1][i % Frames];
     }
     const std::vector<crackle::TClip> bank = crackle::MakeBank(HeardSeed);
-    crackle::TDice dice(HeardSeed);
-    for (double t = dice.NextInterval(); t < HeardSeconds; t += dice.NextInterval()) {
-        const crackle::TClip& clip = bank[dice.PickClip()];
+    std::mt19937 events(HeardSeed);
+    const auto uniform = [&] { return (static_cast<double>(events()) + 0.5) / 4294967296.0; };
+    const auto interval = [&] {
+        return uniform() < 0.2 ? 0.03 + 0.09 * uniform() : -std::log(uniform()) / 6.4;
+    };
+    for (double t = interval(); t < HeardSeconds; t += interval()) {
+        const auto size = static_cast<float>(uniform());
+        const double angle = crackle::PanAngle(static_cast<float>(uniform()));
+        const crackle::TClip& clip = bank[crackle::PickClip(size, events())];
+        // A constant-power pan, as the player's mixer places a voice.
+        const double gainLeft = std::cos(angle + std::numbers::pi / 4.0);
+        const double gainRight = std::sin(angle + std::numbers::pi / 4.0);
         const auto at = static_cast<std::size_t>(t * Rate);
         for (std::size_t i = 0; i < clip.Frames() && at + i < frames; ++i) {
-            left[at + i] += clip.Samples[2 * i] / 32768.0;
-            right[at + i] += clip.Samples[2 * i + 1] / 32768.0;
+            left[at + i] += gainLeft * clip.Samples[i] / 32768.0;
+            right[at + i] += gainRight * clip.Samples[i] / 32768.0;
         }
     }
     bool ok = reportMix("fire sound as heard", left, right);
