@@ -5,9 +5,11 @@
 #include "FireSettings.h"
 #include "FireSound.h"
 #include "FlameClasses.h"
+#include "LivingFire.h"
 #include "SettingsFile.h"
 #include "SleepTimer.h"
 #include "SoundPlayer.h"
+#include "SparkPaint.h"
 #include "TerminationSignalSet.h"
 
 #include "viewporter-client-protocol.h"
@@ -132,6 +134,7 @@ private:
     bool FBurntOut = false;
 
     TFlame2D FFlame;
+    TLivingFire FLife;
     std::array<std::uint32_t, TFlame2D::MaxHeat + 1> FPalette{};
     TFrameClock::time_point FLastAdvance{};
     TFrameClock::duration FFramePeriod{};
@@ -484,8 +487,10 @@ void TBackground::FrameDone(TOutput& Output) {
 
 void TBackground::Advance() {
     const TFrameClock::time_point Now = TFrameClock::now();
-    FFlame.Advance(std::chrono::duration<float>(Now - FLastAdvance).count());
+    const float Seconds = std::chrono::duration<float>(Now - FLastAdvance).count();
     FLastAdvance = Now;
+    FFlame.Advance(Seconds);
+    FLife.Frame(FFlame, Seconds);
 }
 
 void TBackground::Draw(TOutput& Output) {
@@ -507,6 +512,8 @@ void TBackground::Draw(TOutput& Output) {
     if (Free) {
         Advance();
         ConvertFlameBottomRows(FFlame, FPalette, Free->Pixels, BufferRows, FieldSize);
+        // A spark is one texel, scaled with the fire as an ember would be.
+        PaintSparks(FLife.Sparks(), FPalette, Free->Pixels, FieldSize, BufferRows, FieldSize, 1);
         Free->Busy = true;
         wl_surface_attach(Output.Surface, Free->Buffer, 0, 0);
         wl_surface_damage_buffer(Output.Surface, 0, 0, FieldSize, BufferRows);
@@ -671,6 +678,7 @@ std::optional<int> TBackground::Light() {
     const TFireSettings Settings = TFireSettings::FromFile(DefaultSettingsFileName());
     Settings.ApplyTo(FFlame);
     FPalette = OpaquePalette(FFlame);
+    FLife.SetSparks(Settings.Sparks);
     if (FOptions.Sound) {
         // Without a device the fire burns silently, as the window's does.
         FSound = std::make_unique<TSoundPlayer>();
@@ -679,6 +687,7 @@ std::optional<int> TBackground::Light() {
         if (FSound->Loaded()) {
             FGain = Settings.Gain();
             FSound->SetGain(FGain, 1.0f);
+            FLife.SetSound(FSound.get());
         } else {
             FSound.reset();
         }

@@ -38,6 +38,8 @@ TFireSettings TFireSettings::FromText(std::string_view Text) {
     Result.SoundVolume = Position(Ini, SoundVolumeSetting);
     if (const auto Mute = Ini.Value(FireSettingsSection, MuteKey))
         Result.Mute = ToInteger(*Mute) != 0;
+    if (const auto Sparks = Ini.Value(FireSettingsSection, SparksKey))
+        Result.Sparks = ToInteger(*Sparks) != 0;
     return Result;
 }
 

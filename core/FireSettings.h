@@ -32,6 +32,7 @@ inline constexpr std::string_view ColorKeys[] = {"MenuRed_Checked", "MenuOrange_
                                                  "MenuYellow_Checked"};
 inline constexpr int DefaultColor = 0;
 inline constexpr std::string_view MuteKey = "MenuMute_Checked";
+inline constexpr std::string_view SparksKey = "MenuSparks_Checked";
 
 // What a slider position or a colour index sets on the flame.
 constexpr std::int32_t FlameWidthCells(int Position) {
@@ -61,6 +62,7 @@ struct TFireSettings {
     int BurningRate = BurningRateSetting.Default;
     int SoundVolume = SoundVolumeSetting.Default;
     bool Mute = false;
+    bool Sparks = true;
 
     // What the window restores from the file's text: the colours as one
     // exclusive group in the form's order, the sliders clamped to their

@@ -169,7 +169,7 @@ void TSoundPlayer::SetSoundGain(TSound Target, float Gain) {
         return;
     }
     FGiven = Gain;
-    alSourcef(Target.SoundSource, AL_GAIN, Gain * FStage);
+    alSourcef(Target.SoundSource, AL_GAIN, FFilter ? Gain : Gain * FStage);
     // The crackles' own size carries the fire's.
     FCrackles->SetGain(Gain);
     FHeard = Gain > 0.0f;
@@ -207,17 +207,26 @@ void TSoundPlayer::Crackle(float Size, float Place, std::uint32_t Draw) {
 void TSoundPlayer::FollowFire(float Size, float Flicker) {
     if (!FContext || !FSound.SoundSource)
         return;
-    FStage = Toward(FStage, std::pow(std::clamp(Size, 0.0f, 1.0f), BedExponent));
-    alSourcef(FSound.SoundSource, AL_GAIN, FGiven * FStage);
-    if (!FFilter)
+    const float Stage = Toward(FStage, std::pow(std::clamp(Size, 0.0f, 1.0f), BedExponent));
+    if (!FFilter) {
+        FStage = Stage;
+        alSourcef(FSound.SoundSource, AL_GAIN, FGiven * FStage);
         return;
-    FBright =
+    }
+    const float Bright =
         Toward(FBright, DarkestTreble + (1.0f - DarkestTreble) * std::clamp(Flicker, 0.0f, 1.0f));
+    if (Stage == FStage && Bright == FBright)
+        return;
+    FStage = Stage;
+    FBright = Bright;
+    // The fire's share goes through the filter, so that the source's own gain stays the
+    // volume's ceiling times the fade.
+    FFilterf(FFilter, AL_LOWPASS_GAIN, FStage);
     FFilterf(FFilter, AL_LOWPASS_GAINHF, FBright);
-    // A source takes its filter's settings as it is given it. A lively fire's bed is the loop
-    // as it was made, not a filter's copy of it.
+    // A source takes its filter's settings as it is given it. A full, lively fire's bed is the
+    // loop as it was made, not a filter's copy of it.
     alSourcei(FSound.SoundSource, AL_DIRECT_FILTER,
-              FBright < 1.0f ? static_cast<ALint>(FFilter) : AL_FILTER_NULL);
+              FStage < 1.0f || FBright < 1.0f ? static_cast<ALint>(FFilter) : AL_FILTER_NULL);
 }
 
 bool TSoundPlayer::Paused() const {

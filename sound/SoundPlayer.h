@@ -55,6 +55,9 @@ public:
     double Tick(double NowSeconds);
 
     const TSound& Sound() const { return FSound; }
+    // The bed's level as heard: the volume's ceiling times the fade times the fire's share.
+    // The source's own gain is the first two alone; the fire's goes through its filter.
+    float BedLevel() const { return FGiven * FStage; }
     bool Loaded() const { return FSound.SoundSource != 0; }
     // The fire sound was last given a gain above silence.
     bool Heard() const { return FHeard; }

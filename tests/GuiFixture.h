@@ -3,6 +3,7 @@
 #include "FAbout.h"
 #include "FSettings.h"
 #include "FlameClasses.h"
+#include "LivingFire.h"
 #include "OpenGLControl.h"
 #include "SoundPart.h"
 #include "WindowSleepTimer.h"
@@ -25,7 +26,8 @@ inline const QByteArray FirstRun = "[TApplication.FormSettings]\n"
                                    "TrackBarFlameWidth_Position=100\n"
                                    "TrackBarSoundVolume_Position=100\n"
                                    "MenuMute_Checked=0\n"
-                                   "MenuSleepSuspend_Checked=0\n";
+                                   "MenuSleepSuspend_Checked=0\n"
+                                   "MenuSparks_Checked=1\n";
 
 // A main window as the program builds it: the About box beside it, shown,
 // and run until its first frame has been presented.

@@ -4,6 +4,9 @@
 // to hold the picture read back from the X server against.
 #include "GuiFixture.h"
 
+#include "SettingsFile.h"
+
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <cmath>
@@ -11,6 +14,14 @@
 #include <xcb/xcb.h>
 
 namespace ViewCheck {
+
+// The flame's own picture, with no sparks over it, is what these checks compare: the windows
+// the test opens from now on read them as turned off.
+inline bool SparksOff() {
+    QFile File(QString::fromStdString(DefaultSettingsFileName()));
+    return File.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           File.write("[TApplication.FormSettings]\nMenuSparks_Checked=0\n") > 0;
+}
 
 struct TRgba {
     double R, G, B, A;

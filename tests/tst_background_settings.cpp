@@ -103,6 +103,8 @@ void TestBackgroundSettings::readAsTheWindowDoes_data() {
         << S + "TrackBarSoundVolume_Position=140\nMenuMute_Checked=-2\n"
                "TrackBarSoundVolume_Position=30\nMenuMute_Checked=0\n";
     QTest::newRow("volume not a number") << S + "TrackBarSoundVolume_Position=abc\n";
+    QTest::newRow("sparks off") << S + "MenuSparks_Checked=0\n";
+    QTest::newRow("sparks as any number") << S + "MenuSparks_Checked=-3\n";
     // Each byte of a malformed sequence reads as a replacement character,
     // which is neither a blank nor a digit nor a letter of a name.
     QTest::newRow("invalid UTF-8 in values")
@@ -133,7 +135,7 @@ void TestBackgroundSettings::readAsTheWindowDoes() {
     const TIniDocument Ini(Text.toStdString());
     for (const std::string_view Key :
          {ColorKeys[0], ColorKeys[1], ColorKeys[2], FlameWidthSetting.Key, FlameDecaySetting.Key,
-          BurningRateSetting.Key, SoundVolumeSetting.Key, MuteKey}) {
+          BurningRateSetting.Key, SoundVolumeSetting.Key, MuteKey, SparksKey}) {
         const auto Value = Ini.Value(FireSettingsSection, Key);
         QCOMPARE(
             Value ? std::optional<int>(ToInteger(*Value)) : std::nullopt,
@@ -151,6 +153,7 @@ void TestBackgroundSettings::readAsTheWindowDoes() {
     const TFireSettings Read = TFireSettings::FromFile(DefaultSettingsFileName());
     QCOMPARE(Read.SoundVolume, Window.Form->TrackBarSoundVolume->value());
     QCOMPARE(Read.Mute, Window.Form->MenuMute->isChecked());
+    QCOMPARE(Read.Sparks, Window.Form->MenuSparks->isChecked());
     // The window shows the heat weighed by its alpha over black; so do the
     // background's opaque pixels.
     const auto Opaque = OpaquePalette(Background);

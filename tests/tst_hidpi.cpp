@@ -8,6 +8,7 @@ class TestHiDpi : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QVERIFY(SparksOff()); }
     void pictureFillsTheScaledView_data();
     void pictureFillsTheScaledView();
 };

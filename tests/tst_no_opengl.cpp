@@ -44,6 +44,7 @@ class TestNoOpenGL : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QVERIFY(SparksOff()); }
     void cpuDrawsTheFire_data();
     void cpuDrawsTheFire();
     void driverLinesSayThereIsNone();

@@ -139,6 +139,9 @@ void TestSettings::formAgreesWithTheCore() {
         QCOMPARE(Colors[I]->isChecked(), I == DefaultColor);
     }
     QCOMPARE(Form->MenuMute->objectName() + "_Checked", QString::fromUtf8(MuteKey));
+    QCOMPARE(Form->MenuSparks->objectName() + "_Checked", QString::fromUtf8(SparksKey));
+    QCOMPARE(Form->MenuSparks->isChecked(), TFireSettings{}.Sparks);
+    QCOMPARE(Form->LivingFire->SparksOn(), TFireSettings{}.Sparks);
     QCOMPARE(Form->IniPropStorage->Section(), QString::fromUtf8(FireSettingsSection));
 }
 
@@ -183,6 +186,7 @@ void TestSettings::keepsWhatElseTheFileHolds() {
                                 "TrackBarSoundVolume_Position=100\n"
                                 "MenuMute_Checked=0\n"
                                 "MenuSleepSuspend_Checked=0\n"
+                                "MenuSparks_Checked=1\n"
                                 "\n"
                                 "[After]\n"
                                 "TrackBarFlameDecay_Position=1\n"));
@@ -193,6 +197,7 @@ void TestSettings::savesWhatTheUserChose() {
         TShownForm Form;
         Form->MenuYellow->trigger();
         Form->MenuMute->trigger();
+        Form->MenuSparks->trigger();
         Form->TrackBarBurningRate->setValue(9);
         Form->TrackBarFlameWidth->setValue(60);
         Form->TrackBarSoundVolume->setValue(33);
@@ -202,6 +207,7 @@ void TestSettings::savesWhatTheUserChose() {
     Expected.replace("MenuRed_Checked=1", "MenuRed_Checked=0")
         .replace("MenuYellow_Checked=0", "MenuYellow_Checked=1")
         .replace("MenuMute_Checked=0", "MenuMute_Checked=1")
+        .replace("MenuSparks_Checked=1", "MenuSparks_Checked=0")
         .replace("BurningRate_Position=5", "BurningRate_Position=9")
         .replace("FlameWidth_Position=100", "FlameWidth_Position=60")
         .replace("SoundVolume_Position=100", "SoundVolume_Position=33");
@@ -209,6 +215,7 @@ void TestSettings::savesWhatTheUserChose() {
     // And it all comes back.
     TShownForm Again;
     QVERIFY(Again->MenuYellow->isChecked() && Again->MenuMute->isChecked());
+    QVERIFY(!Again->MenuSparks->isChecked() && !Again->LivingFire->SparksOn());
     QCOMPARE(Again->Flame->FlameWidth(), 140);
     QCOMPARE(Again->TrackBarSoundVolume->value(), 33);
 }

@@ -1,11 +1,13 @@
-// The fire sound as OpenAL really plays it: captured by OpenAL Soft's wave output, the bed
-// matched against the built-in loop sample by sample and every crackle against its clip.
+// The fire sound's bed as OpenAL really plays it: captured by OpenAL Soft's wave output and
+// matched against the built-in loop sample by sample. The fire's events are kept from the sound
+// here, so the bed stays at the fire's full size and nothing else is heard: what it leaves over
+// is the mixer's rounding. The crackles and the bed following the fire are heard elsewhere.
 #include "AudioCapture.h"
 #include "Crackles.h"
 #include "DeviceClock.h"
 #include "FireSound.h"
-#include "FireSoundAnalysis.h"
 #include "GuiFixture.h"
+#include "LivingFire.h"
 #include "SoundPart.h"
 
 #include <AL/al.h>
@@ -33,20 +35,6 @@ QByteArray Describe(const std::vector<TFireHearing::TStage>& Stages) {
     return Text;
 }
 
-// Every other sample of the capture from Start on: the sound at the loop's own rate.
-std::vector<double> Decimated(const std::vector<float>& Out, qsizetype Start, qsizetype Count) {
-    std::vector<double> S(static_cast<size_t>(Count));
-    for (qsizetype I = 0; I < Count; ++I)
-        S[size_t(I)] = Out[size_t(Start + 2 * I)];
-    return S;
-}
-
-// A crackle heard at the given gain; the same clip started twice in one mixer update adds up.
-bool AtGain(double Heard, double Gain) {
-    const double Times = std::round(Heard / Gain);
-    return Times >= 1 && std::abs(Heard / Gain - Times) < 1e-3 * Times;
-}
-
 // The window's fire sound, as the tests reach it.
 TSoundPlayer& Player(TShownForm& Form) {
     return Form->SoundPart->Player();
@@ -63,7 +51,8 @@ class TestSound : public QObject {
     QString FPipe;
     QString FCapture;
     QProcess FDrain;
-    TFireHearing::TClipBank FBank;
+    // No crackle is heard, so none is looked for.
+    const TFireHearing::TClipBank FBank;
     // Frames written before the window began to close, which silences it as it deactivates.
     qsizetype FBeforeClose = 0;
 
@@ -101,14 +90,9 @@ class TestSound : public QObject {
         FDrain.waitForFinished(60000);
         return TCapture::Read(FCapture);
     }
-    void KeepBank(TShownForm& Form) {
-        FBank.clear();
-        QVERIFY(Player(Form).Crackles());
-        for (const crackle::TClip& Clip : Player(Form).Crackles()->Bank())
-            FBank.push_back(Clip.Samples);
-    }
+    static void BedAlone(TShownForm& Form) { Form->LivingFire->SetSound(nullptr); }
     void Show(TShownForm& Form) {
-        KeepBank(Form);
+        BedAlone(Form);
         Form->show();
         QVERIFY(QTest::qWaitFor([&] { return Form->SoundPart->Started(); }, 10000));
         QVERIFY(QTest::qWaitForWindowActive(Form.Form.get()));
@@ -124,7 +108,6 @@ private slots:
     void inactiveWindowIsSilent();
     void silenceStopsTheMixer();
     void stopEndsCracklesToo();
-    void cracklesNeverStartTogether();
     void unreadableImageMakesNoSource();
 };
 
@@ -196,7 +179,7 @@ void TestSound::startsAfterFirstFrameLoopsAndNeverRepeats() {
         TShownForm Form(false);
         Clock.start();
         QVERIFY(Player(Form).Sound().SoundSource != 0);
-        KeepBank(Form);
+        BedAlone(Form);
         QTest::qWait(400);
         // Nothing at all before the first frame: not the bed, not a crackle.
         QVERIFY(!Player(Form).Crackles()->Running());
@@ -220,7 +203,6 @@ void TestSound::startsAfterFirstFrameLoopsAndNeverRepeats() {
     }
     const TCapture C = Played();
     QCOMPARE(C.Rate, Rate);
-    // Crackles never start together, so the mix stays below full scale.
     const float Peak = C.Peak();
     qInfo("peak %.4f", double(Peak));
     QVERIFY2(Peak < 1.0f, qPrintable(QString::number(double(Peak))));
@@ -240,48 +222,11 @@ void TestSound::startsAfterFirstFrameLoopsAndNeverRepeats() {
     const TFireHearing::TStage& All = Stages.front();
     QVERIFY(All.Gain[0] > 0.1 && All.Gain[1] > 0.1);
     QVERIFY(All.From < Start + 2 * Frames - Rate && All.To > Start + 4 * Frames + Rate);
-
-    // Every crackle is a clip of the bank at the bed's own gain.
+    // The loop and nothing else, to the mixer's rounding.
     const TFireHearing::TCrackleCount Count = H.Crackles(All, FBank, All.Gain);
-    const double Seconds = double(All.To - All.From) / Rate;
-    QVERIFY2(Count.Heard.size() >= size_t(Seconds),
-             qPrintable(QString::number(Count.Heard.size())));
-    QVERIFY2(Count.Unknown <= int(Count.Heard.size() / 5),
-             qPrintable(QString("%1 unknown of %2").arg(Count.Unknown).arg(Count.Heard.size())));
-    QVERIFY2(Count.Leftover < (All.To - All.From) / 20,
+    QCOMPARE(Count.Unknown, 0);
+    QVERIFY2(Count.Leftover < (All.To - All.From) / 1000,
              qPrintable(QString::number(Count.Leftover)));
-    for (const TFireHearing::TCrackleHeard& K : Count.Heard)
-        QVERIFY2(AtGain(K.Gain, 1), qPrintable(QString::number(K.Gain)));
-    qInfo("%zu crackles matched to their clips, %d not, %lld samples unexplained",
-          Count.Heard.size(), Count.Unknown, static_cast<long long>(Count.Leftover));
-
-    // As heard: crackles that stand out, at moments that do not come back with the loop.
-    const std::vector<double> Left = Decimated(C.Left, Start, Heard / 2);
-    const std::vector<double> Right = Decimated(C.Right, Start, Heard / 2);
-    const std::vector<double> Mono = firesound::monoMix(Left, Right);
-    const firesound::CrackleFigures Crackles = firesound::measureCrackles(Mono);
-    const double Recurring =
-        firesound::recurrence(Crackles.onsetSeconds, double(Frames) / firesound::SampleRate);
-    const firesound::SpectrumFigures Spectrum = firesound::measureSpectrum(Mono);
-    const double Correlation = firesound::correlation(Left, Right);
-    const double Loudness = firesound::loudness(Left, Right);
-    QByteArray Bands;
-    for (std::size_t B = 0; B < firesound::BandCount; ++B)
-        Bands += QByteArray::number(Spectrum.bandShareDb[B], 'f', 1) + " ";
-    qInfo("heard: %.2f crackles/s, %.1f %% recur one loop later, bands %sdB, centroid %.0f Hz, "
-          "%.3f L/R correlation, %.1f LUFS at full volume",
-          Crackles.perSecond, 100 * Recurring, Bands.constData(), Spectrum.centroidHz, Correlation,
-          Loudness);
-    for (std::size_t B = 0; B < firesound::BandCount; ++B)
-        QVERIFY2(Spectrum.bandShareDb[B] >= firesound::BandShareLimits[B][0] &&
-                     Spectrum.bandShareDb[B] <= firesound::BandShareLimits[B][1],
-                 Bands.constData());
-    QVERIFY2(Correlation >= 0.2 && Correlation <= 0.7, qPrintable(QString::number(Correlation)));
-    QVERIFY2(Loudness >= -26 && Loudness <= -20, qPrintable(QString::number(Loudness)));
-    QVERIFY2(Crackles.perSecond >= 1 && Crackles.perSecond <= 6,
-             qPrintable(QString::number(Crackles.perSecond)));
-    QVERIFY2(Recurring < 0.3, qPrintable(QString::number(Recurring)));
-    QVERIFY(Spectrum.centroidHz >= 2000 && Spectrum.centroidHz <= 5000);
 }
 
 void TestSound::gainFollowsSliderAndMute() {
@@ -289,7 +234,6 @@ void TestSound::gainFollowsSliderAndMute() {
         TShownForm Form(false);
         Show(Form);
         QVERIFY(Mix(0.8));
-        // Long enough for several crackles at a quarter of the level.
         Form->TrackBarSoundVolume->setValue(25);
         QVERIFY(Mix(3));
         Form->TrackBarSoundVolume->setValue(1);
@@ -321,18 +265,17 @@ void TestSound::gainFollowsSliderAndMute() {
                      Describe(Stages));
         const TFireHearing::TCrackleCount Count = H.Crackles(Stage, FBank, Full.Gain);
         if (Expected[S] == 0) {
-            // Muted means the crackles too: not a sample off zero.
+            // Muted: not a sample off zero.
             for (qsizetype N = Stage.From; N < Stage.To; ++N)
                 QVERIFY2(C.Left[size_t(N)] == 0 && C.Right[size_t(N)] == 0,
                          qPrintable(QString("stage %1 heard at %2").arg(S).arg(N)));
             continue;
         }
-        if (S == 1)
-            QVERIFY2(Count.Heard.size() >= 3, qPrintable(QString::number(Count.Heard.size())));
-        QVERIFY(Count.Unknown <= 1 + int(Count.Heard.size() / 5));
-        for (const TFireHearing::TCrackleHeard& K : Count.Heard)
-            QVERIFY2(AtGain(K.Gain, Expected[S]),
-                     qPrintable(QString("stage %1: crackle at %2").arg(S).arg(K.Gain)));
+        // The loop at the stage's gain and nothing else, to the mixer's rounding.
+        QCOMPARE(Count.Unknown, 0);
+        QVERIFY2(
+            Count.Leftover < (Stage.To - Stage.From) / 1000,
+            qPrintable(QString("stage %1: %2 samples unexplained").arg(S).arg(Count.Leftover)));
     }
 }
 
@@ -434,13 +377,23 @@ void TestSound::stopEndsCracklesToo() {
         TShownForm Form(false);
         Show(Form);
         QVERIFY(Mix(1));
+        const auto Playing = [&] {
+            int Count = 0;
+            for (std::uint32_t Source : Player(Form).Crackles()->Sources()) {
+                ALint State = 0;
+                alGetSourcei(Source, AL_SOURCE_STATE, &State);
+                Count += State == AL_PLAYING;
+            }
+            return Count;
+        };
+        // A big pop under way as the sound stops goes with it; one asked for after starts not.
+        Player(Form).Crackle(1.0f, 0.5f, 7);
+        QCOMPARE(Playing(), 1);
         Player(Form).StopSound(Player(Form).Sound());
         QVERIFY(!Player(Form).Crackles()->Running());
-        for (std::uint32_t Source : Player(Form).Crackles()->Sources()) {
-            ALint State = 0;
-            alGetSourcei(Source, AL_SOURCE_STATE, &State);
-            QVERIFY(State != AL_PLAYING);
-        }
+        QCOMPARE(Playing(), 0);
+        Player(Form).Crackle(1.0f, 0.5f, 8);
+        QCOMPARE(Playing(), 0);
         QVERIFY(Mix(1.5));
         WaitCaptured();
     }
@@ -456,57 +409,6 @@ void TestSound::stopEndsCracklesToo() {
     QVERIFY2(
         qsizetype(C.Left.size()) - Last > Rate,
         qPrintable(QString("%1 silent frames at the end").arg(qsizetype(C.Left.size()) - Last)));
-}
-
-// Driven by hand with the output paused, the mixer takes up nothing: however overdue the
-// crackles are, one starts, and no other until the mixer has played into it.
-void TestSound::cracklesNeverStartTogether() {
-    TShownForm Form(false);
-    QVERIFY(!Player(Form).Crackles()->Running());
-    TCrackles& Crackles = *Player(Form).Crackles();
-    ALCdevice* Device = alcGetContextsDevice(alcGetCurrentContext());
-    const auto Pause =
-        reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(Device, "alcDevicePauseSOFT"));
-    const auto Resume =
-        reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(Device, "alcDeviceResumeSOFT"));
-    QVERIFY(Pause && Resume);
-    // Voices started but not yet played into by the output.
-    const auto Waiting = [&] {
-        int Count = 0;
-        for (std::uint32_t Source : Crackles.Sources()) {
-            ALint State = AL_INITIAL, Offset = 0;
-            alGetSourcei(Source, AL_SOURCE_STATE, &State);
-            alGetSourcei(Source, AL_SAMPLE_OFFSET, &Offset);
-            Count += State == AL_PLAYING && Offset == 0;
-        }
-        return Count;
-    };
-    Pause(Device);
-    Crackles.Start(0);
-    QVERIFY(Crackles.Tick(0) > 0);
-    QCOMPARE(Waiting(), 0);
-    // A minute's stall: a single crackle, and the backlog dropped, not waiting its turn.
-    const double AfterStall = Crackles.Tick(60);
-    QVERIFY(AfterStall > 0);
-    QCOMPARE(Crackles.Tick(60), AfterStall);
-    QCOMPARE(Waiting(), 1);
-    // Due again, but the output has not played into the first: it waits, a little at a time.
-    for (double Now = 100; Now < 105; Now += 1) {
-        const double Next = Crackles.Tick(Now);
-        QVERIFY2(Next > 0 && Next < 0.05, qPrintable(QString::number(Next)));
-        QCOMPARE(Waiting(), 1);
-    }
-    // Once the output has played into it, the waiting one follows, alone again.
-    Resume(Device);
-    QVERIFY(QTest::qWaitFor([&] { return Waiting() == 0; }, 10000));
-    Pause(Device);
-    const double Next = Crackles.Tick(105);
-    QVERIFY(Next > 0);
-    QCOMPARE(Crackles.Tick(105), Next);
-    QCOMPARE(Waiting(), 1);
-    Resume(Device);
-    Crackles.Stop();
-    QVERIFY(Crackles.Tick(106) < 0);
 }
 
 void TestSound::unreadableImageMakesNoSource() {

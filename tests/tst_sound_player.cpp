@@ -143,14 +143,19 @@ void TestSoundPlayer::gainStagesMultiply() {
     const float Expected = Fade * Volume;
     QCOMPARE(GainOf(FPlayer.Sound().SoundSource), Expected);
     QCOMPARE(FPlayer.Heard(), Heard);
+    QCOMPARE(FPlayer.BedLevel(), Expected);
     for (int I = 0; I < 20; ++I)
         FPlayer.FollowFire(0.5f, 1.0f);
-    QCOMPARE(GainOf(FPlayer.Sound().SoundSource), Expected * 0.5f);
+    // The source keeps the volume's gain; the fire takes the bed below it.
+    QCOMPARE(GainOf(FPlayer.Sound().SoundSource), Expected);
+    QCOMPARE(FPlayer.BedLevel(), Expected * 0.5f);
     FPlayer.SetGain(Volume, Fade);
-    QCOMPARE(GainOf(FPlayer.Sound().SoundSource), Expected * 0.5f);
+    QCOMPARE(GainOf(FPlayer.Sound().SoundSource), Expected);
+    QCOMPARE(FPlayer.BedLevel(), Expected * 0.5f);
     for (int I = 0; I < 20; ++I)
         FPlayer.FollowFire(1.0f, 1.0f);
     QCOMPARE(GainOf(FPlayer.Sound().SoundSource), Expected);
+    QCOMPARE(FPlayer.BedLevel(), Expected);
     QCOMPARE(FPlayer.Heard(), Heard);
 }
 
@@ -300,15 +305,14 @@ void TestSoundPlayer::clipsFollowSizeAndVary() {
 // jumps, and still reaches silence when it goes out and its ceiling when it roars again.
 void TestSoundPlayer::bedMovesByNoMoreThanAStep() {
     FPlayer.SetGain(0.8f, 1.0f);
-    const std::uint32_t Bed = FPlayer.Sound().SoundSource;
     double Largest = 0; // dB
     // Calls until the bed is at Heard times the slider.
     const auto Follow = [&](float Size, float Heard) {
-        float Gain = GainOf(Bed);
+        float Gain = FPlayer.BedLevel();
         int Calls = 0;
         for (; Calls < 200 && Gain != 0.8f * Heard; ++Calls) {
             FPlayer.FollowFire(Size, 0.5f);
-            const float Next = GainOf(Bed);
+            const float Next = FPlayer.BedLevel();
             if (Gain > 0 && Next > 0)
                 Largest = std::max(Largest, std::abs(Db(Next / Gain)));
             Gain = Next;
@@ -322,7 +326,7 @@ void TestSoundPlayer::bedMovesByNoMoreThanAStep() {
     // Out of range is the nearest end.
     QVERIFY(Follow(2.0f, 1.0f) <= 7);
     QVERIFY(Follow(-1.0f, 0.0f) <= 62);
-    QCOMPARE(GainOf(Bed), 0.0f);
+    QCOMPARE(FPlayer.BedLevel(), 0.0f);
     QVERIFY2(Largest <= 1.001, qPrintable(QString::number(Largest)));
 }
 

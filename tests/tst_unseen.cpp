@@ -383,6 +383,19 @@ void TestUnseen::featuresWhileUnseen() {
         QTRY_COMPARE_WITH_TIMEOUT(Form->DisplayHold->Held(), Kept, 10000);
     } else if (Feature == "sound") {
         QVERIFY(MixerRunning(Kept));
+        // Heard, the fire burns on undrawn and its flare-ups crackle; silent, it stands still.
+        int Flares = 0;
+        Form->LivingFire->OnEvent = [&](const TFireEvent&) { ++Flares; };
+        const std::vector<std::int32_t> Before(Form->Flame->Heat(),
+                                               Form->Flame->Heat() + 256 * 256);
+        if (Kept) {
+            QTRY_VERIFY_WITH_TIMEOUT(Flares >= 3, 10000);
+        } else {
+            QVERIFY(MixerRunning(false));
+            QCOMPARE(Flares, 0);
+            QVERIFY(std::equal(Before.begin(), Before.end(), Form->Flame->Heat()));
+        }
+        Form->LivingFire->OnEvent = nullptr;
     } else if (Feature == "media") {
         QTRY_COMPARE(MediaStatus(), QString(Kept ? "Playing" : "Paused"));
     } else {

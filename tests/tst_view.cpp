@@ -49,6 +49,7 @@ class TestView : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QVERIFY(SparksOff()); }
     void firstFrameAdvancesByZeroAndCreatesTheTexture_data();
     void firstFrameAdvancesByZeroAndCreatesTheTexture();
     void pictureMatchesFlameAndPalette_data();

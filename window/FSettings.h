@@ -11,6 +11,7 @@
 class QAction;
 class TFlame2D;
 class TIniPropStorage;
+class TLivingFire;
 class TOpenGLControl;
 class TScreenSaverTarget;
 
@@ -68,6 +69,8 @@ public:
     class TDisplayHold* DisplayHold = nullptr;
     // No frames while the view cannot be seen, fewer while power is short.
     class TFrameSaving* FrameSaving = nullptr;
+    // The fire heard while nobody sees it burns on undrawn.
+    class TUnseenFire* UnseenFire = nullptr;
 
     // Media controls on the session bus; none in screensaver mode.
     void InitMediaControls();
@@ -101,6 +104,8 @@ public:
     // The window's components, as the tests watch them too.
     TOpenGLControl* OpenGLControl = nullptr;
     std::unique_ptr<TFlame2D> Flame;
+    // Its flare-ups, their sparks and crackles, and the sound's bed following the fire.
+    std::unique_ptr<TLivingFire> LivingFire;
 
 protected:
     void showEvent(QShowEvent* Event) override;

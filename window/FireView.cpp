@@ -1,10 +1,14 @@
 #include "FireView.h"
 
 #include "FlameClasses.h"
+#include "LivingFire.h"
 #include "OpenGLControl.h"
+#include "SparkPaint.h"
 
 #include <GL/gl.h>
 #include <QImage>
+#include <algorithm>
+#include <cmath>
 
 #ifndef GL_BGRA
 #define GL_BGRA 0x80E1
@@ -40,8 +44,8 @@ void ConvertFlameRows(const TFlame2D& Flame, std::uint32_t* Image, std::int32_t 
 
 } // namespace
 
-TFireView::TFireView(TOpenGLControl& Control, TFlame2D& Flame, QObject* Parent)
-    : QObject(Parent), FControl(Control), FFlame(Flame) {}
+TFireView::TFireView(TOpenGLControl& Control, TFlame2D& Flame, TLivingFire& Life, QObject* Parent)
+    : QObject(Parent), FControl(Control), FFlame(Flame), FLife(Life) {}
 
 TFireView::~TFireView() = default;
 
@@ -57,6 +61,7 @@ void TFireView::GLPaint(QObject* Sender) {
     glEnable(GL_CULL_FACE);
     AdvanceFrame(static_cast<float>(FControl.FrameTimeMs()) / 1000.0f);
     DrawFire();
+    DrawSparks();
     FControl.SwapBuffers();
     emit Presented();
 }
@@ -69,7 +74,16 @@ void TFireView::RasterPaint(QObject*) {
     // Before the frame's conversion, which takes from it the rows to convert.
     FScaler.Resize(Size.width(), Size.height());
     AdvanceFrame(static_cast<float>(FControl.FrameTimeMs()) / 1000.0f);
-    const TFireScaler::TArea Changed = FScaler.Changed(FPixels.get());
+    TFireScaler::TArea Changed = FScaler.Changed(FPixels.get());
+    // Where sparks were, the fire shows again; where they are, they go over it.
+    const TFireScaler::TArea Sparks = SparksArea(FScaler.Width(), FScaler.Height());
+    for (const TFireScaler::TArea& More : {FSparksShown, Sparks})
+        if (!More.Empty())
+            Changed = Changed.Empty() ? More
+                                      : TFireScaler::TArea{std::min(Changed.Left, More.Left),
+                                                           std::min(Changed.Top, More.Top),
+                                                           std::max(Changed.Right, More.Right),
+                                                           std::max(Changed.Bottom, More.Bottom)};
     QRect Area(QPoint(Changed.Left, Changed.Top), QPoint(Changed.Right - 1, Changed.Bottom - 1));
     QImage* Image = FControl.RasterImage(Area);
     if (!Image)
@@ -80,10 +94,14 @@ void TFireView::RasterPaint(QObject*) {
         ConvertFlameRows(FFlame, FPixels.get(), FPixelsWidth, FPixelsHeight, FScaler.RowsRead());
         FScaler.Changed(FPixels.get());
     }
-    if (FScaler.Width() > 0 && FScaler.Height() > 0)
-        FScaler.Scale(FPixels.get(), reinterpret_cast<std::uint32_t*>(Image->bits()),
-                      Image->bytesPerLine() / 4,
+    if (FScaler.Width() > 0 && FScaler.Height() > 0) {
+        auto* Target = reinterpret_cast<std::uint32_t*>(Image->bits());
+        FScaler.Scale(FPixels.get(), Target, Image->bytesPerLine() / 4,
                       {Area.left(), Area.top(), Area.right() + 1, Area.bottom() + 1});
+        PaintSparks(FLife.Sparks(), SparkPalette(), Target, FScaler.Width(), FScaler.Height(),
+                    Image->bytesPerLine() / 4, SparkPixels());
+        FSparksShown = SparksArea(FScaler.Width(), FScaler.Height());
+    }
     FControl.SwapBuffers();
     emit Presented();
 }
@@ -94,6 +112,7 @@ void TFireView::GLResize(QObject*) {
 
 void TFireView::AdvanceFrame(float Seconds) {
     FFlame.Advance(Seconds);
+    FLife.Frame(FFlame, Seconds);
     UpdateTexture();
     emit Advanced(Seconds);
 }
@@ -149,6 +168,63 @@ void TFireView::DrawFire() {
         glVertex3f(C.X, C.Y, C.Z);
     }
     glEnd();
+}
+
+void TFireView::DrawSparks() {
+    if (FLife.Sparks().Alive().empty())
+        return;
+    const auto& Palette = SparkPalette();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    // Light adds to light: a spark brightens whatever burns behind it.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glPointSize(static_cast<GLfloat>(SparkPixels()));
+    glBegin(GL_POINTS);
+    for (const TSparks::TSpark& Spark : FLife.Sparks().Alive()) {
+        const std::uint32_t Colour =
+            Palette[static_cast<std::size_t>(std::clamp(Spark.Heat, 0, TFlame2D::MaxHeat))];
+        glColor3ub(static_cast<GLubyte>(Colour >> 16), static_cast<GLubyte>(Colour >> 8),
+                   static_cast<GLubyte>(Colour));
+        glVertex3f(2.0f * Spark.X - 1.0f, 2.0f * Spark.Y - 1.0f, -1.0f);
+    }
+    glEnd();
+    glColor3ub(255, 255, 255);
+}
+
+const std::array<std::uint32_t, TFlame2D::MaxHeat + 1>& TFireView::SparkPalette() {
+    // The palette follows from its key colours alone.
+    if (!FSparkPaletteMade || FSparkPaletteKeys != FFlame.KeyColors()) {
+        FSparkPalette = OpaquePalette(FFlame);
+        FSparkPaletteKeys = FFlame.KeyColors();
+        FSparkPaletteMade = true;
+    }
+    return FSparkPalette;
+}
+
+std::int32_t TFireView::SparkPixels() const {
+    return std::max(2, static_cast<std::int32_t>(std::lround(3.0 * FControl.devicePixelRatio())));
+}
+
+TFireScaler::TArea TFireView::SparksArea(std::int32_t Width, std::int32_t Height) const {
+    TFireScaler::TArea Area;
+    const std::int32_t Pixels = SparkPixels();
+    bool First = true;
+    for (const TSparks::TSpark& Spark : FLife.Sparks().Alive()) {
+        const TSparkSpot Spot = SparkSpot(Spark, Width, Height, Pixels);
+        const TFireScaler::TArea Box{std::max(Spot.Left, 0), std::max(Spot.Top, 0),
+                                     std::min(Spot.Left + Pixels, Width),
+                                     std::min(Spot.Top + Pixels, Height)};
+        if (Box.Empty())
+            continue;
+        Area = First
+                   ? Box
+                   : TFireScaler::TArea{std::min(Area.Left, Box.Left), std::min(Area.Top, Box.Top),
+                                        std::max(Area.Right, Box.Right),
+                                        std::max(Area.Bottom, Box.Bottom)};
+        First = false;
+    }
+    return Area;
 }
 
 void TFireView::SetBlending(bool Enabled) {

@@ -2,19 +2,21 @@
 
 #include "FireImage.h"
 #include "FireScaler.h"
+#include "FlameClasses.h"
 
 #include <QObject>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <memory>
 
-class TFlame2D;
+class TLivingFire;
 class TOpenGLControl;
 
 // The fire view's drawing: one texture, refreshed and drawn as one quad per
 // frame, or the same picture scaled by the CPU where OpenGL runs on the CPU
 // anyway. It paints the control it is given and advances the flame by each
-// frame's time.
+// frame's time, and its flare-ups' sparks over it.
 class TFireView : public QObject {
     Q_OBJECT
 
@@ -22,7 +24,7 @@ public:
     // The part of the texture the quad shows, from its bottom up.
     static constexpr float TopT = FireTopT;
 
-    TFireView(TOpenGLControl& Control, TFlame2D& Flame, QObject* Parent);
+    TFireView(TOpenGLControl& Control, TFlame2D& Flame, TLivingFire& Life, QObject* Parent);
     ~TFireView() override;
 
     // The control's paint handler.
@@ -54,10 +56,22 @@ private:
     void UploadTexture(std::uint32_t Texture, std::int32_t Width, std::int32_t Height,
                        const void* Pixels);
     void DrawFire();
+    void DrawSparks();
+    // The sparks' colours: the palette as the view shows it, made again when the colour changes.
+    const std::array<std::uint32_t, TFlame2D::MaxHeat + 1>& SparkPalette();
+    // A spark's size on the screen: a few pixels whatever the view's size.
+    std::int32_t SparkPixels() const;
+    TFireScaler::TArea SparksArea(std::int32_t Width, std::int32_t Height) const;
     void SetBlending(bool Enabled);
 
     TOpenGLControl& FControl;
     TFlame2D& FFlame;
+    TLivingFire& FLife;
+    std::array<std::uint32_t, TFlame2D::MaxHeat + 1> FSparkPalette{};
+    std::array<std::uint32_t, 5> FSparkPaletteKeys{};
+    bool FSparkPaletteMade = false;
+    // Where the CPU path last painted sparks: the next frame paints the fire there again.
+    TFireScaler::TArea FSparksShown;
     std::uint32_t FTextureId = 0;
     std::unique_ptr<std::uint32_t[]> FPixels;
     std::int32_t FPixelsWidth = 0;

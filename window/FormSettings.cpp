@@ -11,9 +11,11 @@
 #include "IdleHook.h"
 #include "IniPropStorage.h"
 #include "KeyCodes.h"
+#include "LivingFire.h"
 #include "MediaControls.h"
 #include "OpenGLControl.h"
 #include "SoundPart.h"
+#include "UnseenFire.h"
 #include "WindowSleepTimer.h"
 
 #include <QApplication>
@@ -60,6 +62,11 @@ TFormSettings::TFormSettings(const TCommandLine& Options, QWidget* Parent)
     BindHandlers();
     FormCreate(this);
     IniPropStorage->Restore();
+    LivingFire->SetSparks(MenuSparks->isChecked());
+    connect(MenuSparks, &QAction::toggled, this, [this](bool On) {
+        HidePanels();
+        LivingFire->SetSparks(On);
+    });
     ApplyTimerActionOption();
     // A session may end by taking the display away, which ends the process
     // without a close: what the close would write is written then.
@@ -94,13 +101,18 @@ void TFormSettings::BindHandlers() {
 void TFormSettings::FormCreate(QObject*) {
     Flame = std::make_unique<TFlame2D>();
     Flame->SetUseAlpha(true);
+    LivingFire = std::make_unique<TLivingFire>();
     SoundPart = new TSoundPart(this);
+    LivingFire->SetSound(&SoundPart->Player());
     CreateGLControl(this);
     // A screensaver opens the audio device only when its turn to play comes.
     if (!LaunchOptions.ScreenSaver())
         SoundPart->Open();
     InitSleepTimer();
     FrameSaving = new TFrameSaving(OpenGLControl, LaunchOptions.ScreenSaver(), this);
+    UnseenFire = new TUnseenFire(
+        *OpenGLControl, *Flame, *LivingFire, *SoundPart,
+        [this] { return SleepTimer && SleepTimer->BurningDown(); }, this);
     // A fire nobody can see keeps nothing awake: not behind a locked screen,
     // nor once it has burnt out.
     DisplayHold = new TDisplayHold(this, OpenGLControl, [this] {
@@ -133,6 +145,9 @@ void TFormSettings::FormShow(QObject*) {
 
 void TFormSettings::FormDestroy(QObject*) {
     Flame.reset();
+    // The sound goes before the fire's events stop reaching it.
+    if (LivingFire)
+        LivingFire->SetSound(nullptr);
     if (FireView)
         FireView->FreePixels();
     SoundPart->Close();

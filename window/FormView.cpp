@@ -44,7 +44,7 @@ void TFormSettings::CreateGLControl(QWidget* Parent) {
     Black.setColor(QPalette::Window, Qt::black);
     View->setPalette(Black);
     View->setAutoFillBackground(true);
-    FireView = new TFireView(*OpenGLControl, *Flame, this);
+    FireView = new TFireView(*OpenGLControl, *Flame, *LivingFire, this);
     connect(FireView, &TFireView::Advanced, this,
             [this](float Seconds) { FullScreenMode->UpdateCursor(true, Seconds); });
     connect(FireView, &TFireView::Presented, this, &TFormSettings::StartSoundAfterFirstFrame);

@@ -5,6 +5,7 @@
 #include "FireSettings.h"
 #include "FlameClasses.h"
 #include "FullScreen.h"
+#include "LivingFire.h"
 #include "WebPages.h"
 
 #include <QActionGroup>
@@ -63,6 +64,7 @@ void TFormSettings::HidePanels() {
 
 void TFormSettings::TrackBarFlameWidthChange(QObject*) {
     Flame->SetFlameWidth(FlameWidthCells(TrackBarFlameWidth->value()));
+    LivingFire->FieldCleared();
 }
 
 void TFormSettings::TrackBarFlameDecayChange(QObject*) {

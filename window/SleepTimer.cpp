@@ -3,6 +3,7 @@
 #include "FSettings.h"
 
 #include "FlameClasses.h"
+#include "LivingFire.h"
 #include "OpenGLControl.h"
 #include "SystemSuspend.h"
 #include "WindowSleepTimer.h"
@@ -25,8 +26,10 @@ void TFormSettings::InitSleepTimer() {
     connect(SleepTimer, &TWindowSleepTimer::Relit, this, [this] { UpdateDisplayAwake(); });
     connect(SleepTimer, &TWindowSleepTimer::Burning, this, [this](float Seconds) {
         // A view that is not shown paints no frames; the fire burns down all the same.
-        if (OpenGLControl && !OpenGLControl->isExposed())
+        if (OpenGLControl && !OpenGLControl->isExposed()) {
             Flame->Advance(Seconds);
+            LivingFire->Frame(*Flame, Seconds);
+        }
     });
     connect(SleepTimer, &TWindowSleepTimer::Ended, this, [this] { SleepTimerEnded(); });
     for (QAction* Item : SleepActionGroup->actions())

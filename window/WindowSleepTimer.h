@@ -34,6 +34,7 @@ public:
     // Multiplied into the sound's gain: 1 but while the burn-down fades it to 0.
     float FadeGain() const { return FTimer.FadeGain(); }
     bool BurntOut() const { return FTimer.FadedOut(); }
+    bool BurningDown() const { return FTimer.BurningDown(); }
     bool SleptPastDeadline() const { return FTimer.SleptPastDeadline(); }
 
 signals:
