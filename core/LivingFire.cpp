@@ -16,6 +16,12 @@ constexpr float EmbersShare = 0.1f;
 // Liveliness that any burning fire reaches most of the time keeps the bed at its full
 // brightness; a calm or dying fire sounds duller.
 constexpr float FullFlicker = 0.3f;
+// A fire gone out holds no flames to dull or brighten: its embers murmur with the loop's own
+// colour.
+constexpr float OutSize = 0.05f;
+// A fire just lit roars up at once: the bed starts full and follows the fire once it has burnt
+// long enough to show its size.
+constexpr float LightingSeconds = 2.0f;
 // Flare-ups release heat over a wide range, most of them little: heard on a scale of ratios,
 // from the least that counts to the most, they spread over the crackles from a tick to a pop.
 constexpr float LeastFlare = 0.015f;
@@ -52,8 +58,10 @@ void TLivingFire::Frame(const TFlame2D& Flame, float Seconds) {
         if (OnEvent)
             OnEvent(Event);
     }
-    if (FSound)
-        FSound->FollowFire(EmbersShare +
-                               (1.0f - EmbersShare) * std::min(1.0f, FEvents.Size() / FullSize),
-                           std::min(1.0f, FEvents.Flicker() / FullFlicker));
+    FBurnt = std::min(FBurnt + Seconds, LightingSeconds);
+    if (FSound && FBurnt >= LightingSeconds) {
+        const float Size = FEvents.Size();
+        FSound->FollowFire(EmbersShare + (1.0f - EmbersShare) * std::min(1.0f, Size / FullSize),
+                           Size < OutSize ? 1.0f : std::min(1.0f, FEvents.Flicker() / FullFlicker));
+    }
 }

@@ -36,4 +36,6 @@ private:
     TSparks FSparks;
     TSoundPlayer* FSound = nullptr;
     bool FSparksOn = true;
+    // Seconds the fire has burnt, up to the lighting's.
+    float FBurnt = 0.0f;
 };

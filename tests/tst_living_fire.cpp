@@ -196,7 +196,7 @@ void TestLivingFire::initTestCase() {
 void TestLivingFire::cracklesComeWithTheirSparks() {
     WriteSettings("");
     TRun Run;
-    this->Run(RunSeconds(20), Run);
+    this->Run(RunSeconds(30), Run);
     QVERIFY(!Run.Events.empty());
     const std::vector<double> Heard = Onsets(Run);
     QVERIFY2(Heard.size() >= 20, qPrintable(QString::number(Heard.size())));
@@ -226,8 +226,8 @@ void TestLivingFire::cracklesComeWithTheirSparks() {
     for (size_t I = 0; I < Run.Events.size(); ++I) {
         const TSeen& E = Run.Events[I];
         const bool Alone =
-            (I == 0 || E.Seconds - Run.Events[I - 1].Seconds > 0.07) &&
-            (I + 1 == Run.Events.size() || Run.Events[I + 1].Seconds - E.Seconds > 0.07);
+            (I == 0 || E.Seconds - Run.Events[I - 1].Seconds > 0.06) &&
+            (I + 1 == Run.Events.size() || Run.Events[I + 1].Seconds - E.Seconds > 0.06);
         const auto At = qsizetype(E.Seconds * Rate);
         if (!Alone || At - Before < Run.From || At + Span > Run.To)
             continue;

@@ -67,7 +67,8 @@ void TestWindow::menuItemsInOrder_data() {
                            << "Flame" << QStringList{"MenuWidth:Width...", "MenuDecay:Decay...",
                                                      "MenuRate:Rate...",   "MenuItem1:-",
                                                      "MenuRed:Red",        "MenuOrange:Orange",
-                                                     "MenuYellow:Yellow"};
+                                                     "MenuYellow:Yellow",  "MenuItem3:-",
+                                                     "MenuSparks:Sparks"};
     QTest::newRow("Sound") << "MenuSound"
                            << "Sound" << QStringList{"MenuMute:Mute", "MenuVolume:Volume..."};
     QTest::newRow("Help") << "MenuHelp"
