@@ -1,8 +1,10 @@
-// What finding the fire's events and moving its sparks cost per frame, and whether a frame
-// allocates: the window's default fire, with the pool of sparks kept nearly full.
+// What finding the fire's events, moving its sparks and painting them cost per frame, and whether a
+// frame allocates: the window's default fire, with the pool of sparks kept nearly full.
 #include "FireEvents.h"
+#include "FireImage.h"
 #include "FireSettings.h"
 #include "FlameClasses.h"
+#include "SparkPaint.h"
 #include "Sparks.h"
 
 #include <benchmark/benchmark.h>
@@ -10,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -80,5 +83,29 @@ void BM_LookAndSparks(benchmark::State& State) {
     State.counters["events/frame"] = double(Found) / Frames;
 }
 BENCHMARK(BM_LookAndSparks);
+
+// Painting a nearly full pool over a full-screen picture on the CPU, three pixels a spark.
+void BM_PaintSparks(benchmark::State& State) {
+    constexpr std::int32_t Width = 1920, Height = 1080;
+    TFlame2D Flame;
+    const auto Palette = OpaquePalette(Flame);
+    TSparks Sparks;
+    std::uint32_t Draw = 0;
+    for (int I = 0; I < 40; ++I)
+        Sparks.Throw(float(I) / 40, 0.1f, 1.0f, Draw++);
+    Sparks.Advance(0.3f);
+    std::vector<std::uint32_t> Picture(std::size_t(Width) * Height, 0xFF402010u);
+    const long Before = Allocations;
+    for ([[maybe_unused]] auto _ : State) {
+        PaintSparks(Sparks, Palette, Picture.data(), Width, Height, Width, 3);
+        benchmark::ClobberMemory();
+    }
+    const double Frames = double(State.iterations());
+    State.counters["per_frame"] =
+        benchmark::Counter(Frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    State.counters["allocs/frame"] = double(Allocations - Before) / Frames;
+    State.counters["sparks"] = double(Sparks.Alive().size());
+}
+BENCHMARK(BM_PaintSparks);
 
 } // namespace
