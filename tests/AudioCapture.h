@@ -22,6 +22,18 @@ inline QByteArray CaptureConf(int Rate, const QString& File) {
         .toUtf8();
 }
 
+// Points OpenAL Soft at such an output into File, for every device the process opens from now
+// on, instead of the silent one the test runs with.
+inline bool UseCapture(const QString& Folder, int Rate, const QString& File) {
+    QFile Conf(Folder + "/alsoft.conf");
+    if (!Conf.open(QIODevice::WriteOnly) || Conf.write(CaptureConf(Rate, File)) < 0)
+        return false;
+    Conf.close();
+    qputenv("ALSOFT_CONF", Conf.fileName().toLocal8Bit());
+    qunsetenv("ALSOFT_DRIVERS");
+    return true;
+}
+
 // What OpenAL Soft's wave output wrote: interleaved stereo float samples.
 struct TCapture {
     template <typename T> static T Little(const char* At) {

@@ -184,12 +184,7 @@ void TestLivingFire::initTestCase() {
     FPipe = FDir.filePath("output.wav");
     QVERIFY(mkfifo(FPipe.toLocal8Bit().constData(), 0600) == 0);
     FCapture = FDir.filePath("capture.wav");
-    QFile Conf(FDir.filePath("alsoft.conf"));
-    QVERIFY(Conf.open(QIODevice::WriteOnly));
-    Conf.write(CaptureConf(Rate, FPipe));
-    Conf.close();
-    qputenv("ALSOFT_CONF", Conf.fileName().toLocal8Bit());
-    qunsetenv("ALSOFT_DRIVERS");
+    QVERIFY(UseCapture(FDir.path(), Rate, FPipe));
 }
 
 // Every crackle heard comes with a flare-up the picture shows, and is heard where it flared.

@@ -116,15 +116,10 @@ void TestSound::initTestCase() {
     FPipe = FDir.filePath("output.wav");
     QVERIFY(mkfifo(FPipe.toLocal8Bit().constData(), 0600) == 0);
     FCapture = FDir.filePath("capture.wav");
-    QFile Conf(FDir.filePath("alsoft.conf"));
-    QVERIFY(Conf.open(QIODevice::WriteOnly));
-    Conf.write(CaptureConf(Rate, FPipe));
-    Conf.close();
-    qputenv("ALSOFT_CONF", Conf.fileName().toLocal8Bit());
+    QVERIFY(UseCapture(FDir.path(), Rate, FPipe));
     // OpenAL opens its log at its first call, after this; a check run after
     // the test reads what this run wrote.
     QFile::remove(qEnvironmentVariable("ALSOFT_LOGFILE"));
-    qunsetenv("ALSOFT_DRIVERS");
 }
 
 // Every window opens the device, which waits for a reader of the pipe; the copy ends as the

@@ -111,12 +111,7 @@ private slots:
 void TestSoundHeard::initTestCase() {
     QVERIFY(FDir.isValid());
     FFile = FDir.filePath("capture.wav");
-    QFile Conf(FDir.filePath("alsoft.conf"));
-    QVERIFY(Conf.open(QIODevice::WriteOnly));
-    Conf.write(CaptureConf(Rate, FFile));
-    Conf.close();
-    qputenv("ALSOFT_CONF", Conf.fileName().toLocal8Bit());
-    qunsetenv("ALSOFT_DRIVERS");
+    QVERIFY(UseCapture(FDir.path(), Rate, FFile));
 }
 
 // The first sound of a crackle lies in the first update the mixer makes after the call, however
