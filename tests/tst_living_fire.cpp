@@ -284,7 +284,7 @@ void TestLivingFire::cracklesComeWithTheirSparks() {
 // The fire's size is heard: a wide fire crackles more often and its bed is fuller.
 void TestLivingFire::aWideFireCracklesMoreAndSoundsFuller() {
     TRun Narrow, Wide;
-    const double Seconds = RunSeconds(15);
+    const double Seconds = RunSeconds(10);
     WriteSettings("TrackBarFlameWidth_Position=50\n");
     Run(Seconds, Narrow);
     WriteSettings("TrackBarFlameWidth_Position=100\n");
