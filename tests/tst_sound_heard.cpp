@@ -312,7 +312,8 @@ void TestSoundHeard::bedFollowsFireSize() {
     QFETCH(double, LowestDb);
     QFETCH(double, HighestDb);
     const TCapture C =
-        Capture(Volume, Size, 1.0f, [&](TSoundPlayer&) { QVERIFY(MixUntil(Rate / 2)); });
+        // Counted from where the sound starts: a busy machine opens the device well before.
+        Capture(Volume, Size, 1.0f, [&](TSoundPlayer&) { QVERIFY(MixUntil(Mixed() + Rate / 2)); });
     TFireHearing H{C, FireSound + 44, LoopFrames};
     QVERIFY(H.FindStart() >= 0);
     const qsizetype To = qsizetype(C.Left.size()) - Update;
@@ -337,7 +338,8 @@ void TestSoundHeard::bedBrightnessFollowsFlicker() {
         const TCapture C = Capture(1.0f, 1.0f, float(Lively), [&](TSoundPlayer&) {
             Filters =
                 alcIsExtensionPresent(alcGetContextsDevice(alcGetCurrentContext()), "ALC_EXT_EFX");
-            QVERIFY(MixUntil(Rate / 2 + 2 * Update));
+            // Counted from where the sound starts: a busy machine opens the device well before.
+            QVERIFY(MixUntil(Mixed() + Rate / 2 + 2 * Update));
         });
         if (!Filters)
             QSKIP("No filters on this device: the bed keeps its treble");
