@@ -34,6 +34,16 @@ QString GLText(GLenum Name) {
     return Text ? QString::fromUtf8(Text) : QString();
 }
 
+// The box holding both; an empty one adds nothing.
+TFireScaler::TArea Joined(const TFireScaler::TArea& A, const TFireScaler::TArea& B) {
+    if (B.Empty())
+        return A;
+    if (A.Empty())
+        return B;
+    return {std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right),
+            std::max(A.Bottom, B.Bottom)};
+}
+
 // The texture's rows that the CPU path samples, converted alone: the rest
 // never shows.
 void ConvertFlameRows(const TFlame2D& Flame, std::uint32_t* Image, std::int32_t Width,
@@ -77,13 +87,7 @@ void TFireView::RasterPaint(QObject*) {
     TFireScaler::TArea Changed = FScaler.Changed(FPixels.get());
     // Where sparks were, the fire shows again; where they are, they go over it.
     const TFireScaler::TArea Sparks = SparksArea(FScaler.Width(), FScaler.Height());
-    for (const TFireScaler::TArea& More : {FSparksShown, Sparks})
-        if (!More.Empty())
-            Changed = Changed.Empty() ? More
-                                      : TFireScaler::TArea{std::min(Changed.Left, More.Left),
-                                                           std::min(Changed.Top, More.Top),
-                                                           std::max(Changed.Right, More.Right),
-                                                           std::max(Changed.Bottom, More.Bottom)};
+    Changed = Joined(Joined(Changed, FSparksShown), Sparks);
     QRect Area(QPoint(Changed.Left, Changed.Top), QPoint(Changed.Right - 1, Changed.Bottom - 1));
     QImage* Image = FControl.RasterImage(Area);
     if (!Image)
@@ -100,7 +104,8 @@ void TFireView::RasterPaint(QObject*) {
                       {Area.left(), Area.top(), Area.right() + 1, Area.bottom() + 1});
         PaintSparks(FLife.Sparks(), SparkPalette(), Target, FScaler.Width(), FScaler.Height(),
                     Image->bytesPerLine() / 4, SparkPixels());
-        FSparksShown = SparksArea(FScaler.Width(), FScaler.Height());
+        FSparksShown =
+            Image->size() == Size ? Sparks : SparksArea(FScaler.Width(), FScaler.Height());
     }
     FControl.SwapBuffers();
     emit Presented();
@@ -209,20 +214,11 @@ std::int32_t TFireView::SparkPixels() const {
 TFireScaler::TArea TFireView::SparksArea(std::int32_t Width, std::int32_t Height) const {
     TFireScaler::TArea Area;
     const std::int32_t Pixels = SparkPixels();
-    bool First = true;
     for (const TSparks::TSpark& Spark : FLife.Sparks().Alive()) {
         const TSparkSpot Spot = SparkSpot(Spark, Width, Height, Pixels);
-        const TFireScaler::TArea Box{std::max(Spot.Left, 0), std::max(Spot.Top, 0),
-                                     std::min(Spot.Left + Pixels, Width),
-                                     std::min(Spot.Top + Pixels, Height)};
-        if (Box.Empty())
-            continue;
-        Area = First
-                   ? Box
-                   : TFireScaler::TArea{std::min(Area.Left, Box.Left), std::min(Area.Top, Box.Top),
-                                        std::max(Area.Right, Box.Right),
-                                        std::max(Area.Bottom, Box.Bottom)};
-        First = false;
+        Area = Joined(Area,
+                      {std::max(Spot.Left, 0), std::max(Spot.Top, 0),
+                       std::min(Spot.Left + Pixels, Width), std::min(Spot.Top + Pixels, Height)});
     }
     return Area;
 }
