@@ -48,9 +48,10 @@ constexpr std::int32_t BufferRows = static_cast<std::int32_t>(ShownRows + 0.999)
 constexpr std::int32_t Stride = FieldSize * 4;
 // One on the screen, one the compositor may still read, one to draw into.
 constexpr int BufferCount = 3;
-// The compositor filters as it stretches the picture, and places the damage of the partly shown
-// top row a fraction of a row off: a changed pixel's neighbours are damaged with it.
-constexpr std::int32_t DamageMargin = 2;
+// The compositor filters as it stretches the picture, a changed pixel colouring its neighbours'
+// share of the screen too; and it places the damage of a source whose top row shows in part up
+// to a row lower than the rows it draws.
+constexpr std::int32_t DamageMargin = 3;
 
 class TBackground;
 

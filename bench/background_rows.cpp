@@ -51,7 +51,7 @@ int main(int Argc, char** Argv) {
 
     std::vector<std::uint32_t> Before(std::size_t(Width) * Rows), After(Before.size());
     // As the background has it.
-    TBufferDamage Damage(Width, Rows, 3, 2);
+    TBufferDamage Damage(Width, Rows, 3, 3);
     std::vector<bool> Mask(Before.size());
     std::vector<int> ChangedRows, TopChanged, ChangedPixels, SpanPixels, DamagedPixels, Rects;
     // Five seconds to light the fire fully before counting.
@@ -104,7 +104,7 @@ int main(int Argc, char** Argv) {
     Describe("highest changed row (0 = top)", TopChanged, Rows);
     Describe("pixels changed", ChangedPixels, Width * Rows);
     Describe("pixels in changed rows' spans", SpanPixels, Width * Rows);
-    Describe("pixels damaged (bands, margin 2)", DamagedPixels, Width * Rows);
+    Describe("pixels damaged (bands, margin 3)", DamagedPixels, Width * Rows);
     Describe("damage rectangles", Rects, 1);
     int Histogram[10] = {};
     for (const int C : ChangedRows)
