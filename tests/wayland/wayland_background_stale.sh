@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The background sends the compositor only what changed, and redraws each of its buffers only
 # where it went stale: nothing old may be left on the screen. Once a sleep timer's burn-down has
-# put the fire out the picture is known exactly, black to the last pixel. The compositor is made
-# to draw the whole output again from the buffer the background shows last, so that any stale
-# row or missed damage comes to light.
+# put the fire out the picture is known exactly, black to the last pixel: first as the compositor
+# drew it from the damage alone, where a missed change would linger, then once it drew the whole
+# output again from the buffer shown last, where a stale row would come to light.
 #
 # Frames are the buffers attached to the background's surface, as WAYLAND_DEBUG logs them.
 source "$(dirname "$0")/session.sh"
@@ -59,7 +59,7 @@ black "as damaged"
 # A full-screen window over it and gone again: the compositor draws the whole output anew.
 as_user_exec weston-terminal >"$WORK/terminal.log" 2>&1 &
 TERMINAL=$!
-trap 'kill "$TERMINAL" 2>/dev/null; session_end' EXIT
+trap 'kill "$TERMINAL" 2>/dev/null || true; session_end' EXIT
 terminal() {
   sway_ipc -t get_tree | jq -c --argjson pid "$TERMINAL" "first(.. | objects | select(.pid? == \$pid)) | $1"
 }
@@ -69,6 +69,7 @@ wait_for '[ "$(terminal .fullscreen_mode)" = 1 ]'
 kill "$TERMINAL"
 wait "$TERMINAL" 2>/dev/null || true
 wait_for '[ -z "$(terminal .pid)" ]'
+trap session_end EXIT
 black "redrawn"
 kill -TERM "$PID"
 finish 0
