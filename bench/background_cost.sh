@@ -15,6 +15,7 @@
 # Given another build of the program (an earlier one, say), its background takes turns with
 # this one's in the same session, TURNS times each, and the figures of both are printed. The
 # last column sets sway's CPU for each background beside its CPU for the full-screen window.
+# MODES (1280x1024 3840x2160 unless set) are the output's sizes to measure at.
 # Usage: bench/background_cost.sh [seconds] [build dir] [other emberlyn] [turns]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -73,7 +74,7 @@ measure() {
 }
 
 echo "sway headless (pixman); load: $(cut -d' ' -f1-3 /proc/loadavg)"
-for mode in 1280x1024 3840x2160; do
+for mode in ${MODES:-1280x1024 3840x2160}; do
   sway output "$OUTPUT" mode "$mode@60Hz"
   wait_for "[ \"\$(output_field '.current_mode | \"\(.width)x\(.height)\"')\" = $mode ]"
   measure "window, software, full $mode" --renderer software --full-screen
