@@ -5,8 +5,33 @@
 
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <vector>
+
+namespace {
+
+std::atomic<long> Allocations{0};
+
+} // namespace
+
+// Every allocation of the process is counted, so that a frame's are seen. GCC takes these
+// replacements' malloc and free for a mismatch with new and delete.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t Size) {
+    ++Allocations;
+    if (void* Memory = std::malloc(Size ? Size : 1))
+        return Memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* Memory) noexcept {
+    std::free(Memory);
+}
+void operator delete(void* Memory, std::size_t) noexcept {
+    std::free(Memory);
+}
 
 Q_DECLARE_METATYPE(std::vector<int>)
 
@@ -69,6 +94,7 @@ private slots:
     void everyBufferShowsThePictureAndTheScreenKeepsUp_data();
     void everyBufferShowsThePictureAndTheScreenKeepsUp();
     void invalidatedFramesGoOutWhole();
+    void framesAllocateNothing();
     void sizesOutOfRangeAreRefused();
 };
 
@@ -177,6 +203,24 @@ void TestBufferDamage::invalidatedFramesGoOutWhole() {
         QCOMPARE(Damage[0].Width * Damage[0].Height, Width * Rows);
         Client.Damage.Invalidate();
     }
+}
+
+void TestBufferDamage::framesAllocateNothing() {
+    TBufferDamage Damage(Width, Rows, 3, 2);
+    const TPicture Before(Width * Rows, 0);
+    const TPicture After = Changed(Before, {{3, 0, 4}, {12, 7, 9}, {19, 0, Width - 1}}, 9);
+    const long Start = Allocations;
+    std::size_t Seen = 0;
+    for (int Frame = 0; Frame < 6; ++Frame) {
+        if (Frame == 3)
+            Damage.Invalidate();
+        QVERIFY(Damage.Compare(Frame % 2 ? After.data() : Before.data(),
+                               Frame % 2 ? Before.data() : After.data()));
+        Damage.Commit(Frame % 3);
+        Seen += Damage.Redraw().size() + Damage.Damage().size();
+    }
+    QCOMPARE(Allocations - Start, 0L);
+    QVERIFY(Seen > 0);
 }
 
 void TestBufferDamage::sizesOutOfRangeAreRefused() {
