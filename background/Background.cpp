@@ -1,5 +1,6 @@
 #include "Background.h"
 
+#include "BufferDamage.h"
 #include "EndOnSignal.h"
 #include "FireImage.h"
 #include "FireSettings.h"
@@ -31,6 +32,7 @@
 #include <sys/signalfd.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
+#include <vector>
 #include <wayland-client.h>
 
 namespace {
@@ -46,6 +48,10 @@ constexpr std::int32_t BufferRows = static_cast<std::int32_t>(ShownRows + 0.999)
 constexpr std::int32_t Stride = FieldSize * 4;
 // One on the screen, one the compositor may still read, one to draw into.
 constexpr int BufferCount = 3;
+// The compositor filters as it stretches the picture, a changed pixel colouring its neighbours'
+// share of the screen too; and it places the damage of a source whose top row shows in part up
+// to a row lower than the rows it draws.
+constexpr std::int32_t DamageMargin = 3;
 
 class TBackground;
 
@@ -70,6 +76,10 @@ struct TOutput {
     void* Memory = MAP_FAILED;
     std::size_t MemorySize = 0;
     TBuffer Buffers[BufferCount];
+    // The picture last committed, and the next one, made beside it to find what changed.
+    std::vector<std::uint32_t> Shown, Next;
+    TBufferDamage Damage{FieldSize, BufferRows, BufferCount, DamageMargin};
+    std::uint32_t Width = 0, Height = 0;
     bool Configured = false;
     // The compositor asked for the next frame, which waits for the rate cap.
     bool FrameDue = false;
@@ -402,6 +412,9 @@ bool TBackground::CreateSurface(TOutput& Output) {
     }
     wl_shm_pool_destroy(Pool);
     close(Fd);
+    Output.Shown.assign(std::size_t(FieldSize) * BufferRows, 0);
+    Output.Next.assign(Output.Shown.size(), 0);
+    Output.Damage.Invalidate();
     return true;
 }
 
@@ -411,6 +424,7 @@ void TBackground::DestroySurface(TOutput& Output) {
     Output.Frame = nullptr;
     Output.FrameDue = false;
     Output.Configured = false;
+    Output.Width = Output.Height = 0;
     for (TBuffer& Buffer : Output.Buffers) {
         if (Buffer.Buffer)
             wl_buffer_destroy(Buffer.Buffer);
@@ -457,6 +471,10 @@ void TBackground::Configure(TOutput& Output, std::uint32_t Serial, std::uint32_t
                            wl_fixed_from_int(FieldSize), wl_fixed_from_double(ShownRows));
     wp_viewport_set_destination(Output.Viewport, static_cast<std::int32_t>(Width),
                                 static_cast<std::int32_t>(Height));
+    if (Width != Output.Width || Height != Output.Height)
+        Output.Damage.Invalidate();
+    Output.Width = Width;
+    Output.Height = Height;
     if (!Output.Configured) {
         Output.Configured = true;
         Draw(Output);
@@ -509,18 +527,31 @@ void TBackground::Draw(TOutput& Output) {
     }
     Output.Frame = wl_surface_frame(Output.Surface);
     wl_callback_add_listener(Output.Frame, &FrameListener, &Output);
+    bool Sent = false;
     if (Free) {
         Advance();
-        ConvertFlameBottomRows(FFlame, FPalette, Free->Pixels, BufferRows, FieldSize);
+        std::uint32_t* Next = Output.Next.data();
+        ConvertFlameBottomRows(FFlame, FPalette, Next, BufferRows, FieldSize);
         // A spark is one texel, scaled with the fire as an ember would be.
-        PaintSparks(FLife.Sparks(), FPalette, Free->Pixels, FieldSize, BufferRows, FieldSize, 1);
-        Free->Busy = true;
-        wl_surface_attach(Output.Surface, Free->Buffer, 0, 0);
-        wl_surface_damage_buffer(Output.Surface, 0, 0, FieldSize, BufferRows);
+        PaintSparks(FLife.Sparks(), FPalette, Next, FieldSize, BufferRows, FieldSize, 1);
+        // A picture that stands still, as a fire burnt out does, costs the compositor nothing.
+        if (Output.Damage.Compare(Output.Shown.data(), Next)) {
+            Output.Damage.Commit(static_cast<int>(Free - Output.Buffers));
+            for (const TBufferDamage::TRows Rows : Output.Damage.Redraw())
+                std::memcpy(Free->Pixels + std::ptrdiff_t(Rows.First) * FieldSize,
+                            Next + std::ptrdiff_t(Rows.First) * FieldSize,
+                            std::size_t(Rows.Count) * Stride);
+            Free->Busy = true;
+            wl_surface_attach(Output.Surface, Free->Buffer, 0, 0);
+            for (const TBufferDamage::TRect Rect : Output.Damage.Damage())
+                wl_surface_damage_buffer(Output.Surface, Rect.X, Rect.Y, Rect.Width, Rect.Height);
+            Output.Shown.swap(Output.Next);
+            Sent = true;
+        }
     }
     wl_surface_commit(Output.Surface);
     // The sound starts once the first picture is on its way to the screen.
-    if (Free && FSound && !FSoundStarted) {
+    if (Sent && FSound && !FSoundStarted) {
         FSoundStarted = true;
         FSound->PlaySound(FSound->Sound());
         CrackleTick();

@@ -11,13 +11,25 @@
 # first run's). CPU time is the process's own (all threads), from /proc, over the same time
 # after two seconds of start-up. The machine's other work makes the figures noisy: run it more
 # than once.
-# Usage: bench/background_cost.sh [seconds] [build dir]
+#
+# Given another build of the program (an earlier one, say), its background takes turns with
+# this one's in the same session, TURNS times each, and the figures of both are printed. The
+# last column sets sway's CPU for each background beside its CPU for the full-screen window.
+# MODES (1280x1024 3840x2160 unless set) are the output's sizes to measure at.
+# Usage: bench/background_cost.sh [seconds] [build dir] [other emberlyn] [turns]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-10}
 build=$(realpath "${2:-build/release}")
+other=${3:+$(realpath "$3")}
+turns=${4:-1}
 cmake --build "$build" --target emberlyn >/dev/null
 source tests/wayland/session.sh "$build/emberlyn"
+THIS=$PROGRAM
+if [ -n "$other" ]; then
+  OTHER=$WORK/bin/emberlyn-other
+  install -m 755 "$other" "$OTHER"
+fi
 session_start
 ticks=$(getconf CLK_TCK)
 cpu_of() { awk -v t="$ticks" '{ print ($14 + $15) / t }' "/proc/$1/stat" 2>/dev/null || echo 0; }
@@ -49,21 +61,32 @@ run() {
     "$(awk -v a="$s0" -v b="$s1" 'BEGIN { print b - a }')"
 }
 
-# measure LABEL ARGS...
+# measure LABEL ARGS...: prints the figures, and leaves sway's share of a core in $SWAY.
 measure() {
   local label=$1 c f s
   shift
   read -r _ f _ < <(run counted "$@")
   read -r c _ s < <(run quiet "$@")
+  SWAY=$(awk -v t="$seconds" -v s="$s" 'BEGIN { print 100 * s / t }')
   awk -v n="$label" -v t="$seconds" -v c="$c" -v f="$f" -v s="$s" \
-    'BEGIN { printf "%-34s %5.1f fps %5.1f %% of a core %6.3f ms/frame   sway %5.1f %% of a core\n",
-             n, f / t, 100 * c / t, f ? 1000 * c / f : 0, 100 * s / t }'
+    'BEGIN { printf "%-34s %5.1f fps %5.1f %% of a core %6.3f ms/frame   sway %5.1f %% of a core %6.3f ms/frame\n",
+             n, f / t, 100 * c / t, f ? 1000 * c / f : 0, 100 * s / t, f ? 1000 * s / f : 0 }'
 }
 
 echo "sway headless (pixman); load: $(cut -d' ' -f1-3 /proc/loadavg)"
-for mode in 1280x1024 3840x2160; do
+for mode in ${MODES:-1280x1024 3840x2160}; do
   sway output "$OUTPUT" mode "$mode@60Hz"
   wait_for "[ \"\$(output_field '.current_mode | \"\(.width)x\(.height)\"')\" = $mode ]"
-  measure "background $mode" --background
   measure "window, software, full $mode" --renderer software --full-screen
+  window=$SWAY
+  for turn in $(seq "$turns"); do
+    PROGRAM=$THIS
+    measure "background $mode" --background
+    echo "  sway for the background over sway for the window: $(awk -v b="$SWAY" -v w="$window" 'BEGIN { printf "%.2f", b / w }')"
+    if [ -n "$other" ]; then
+      PROGRAM=$OTHER
+      measure "background $mode, other build" --background
+      echo "  sway for the background over sway for the window: $(awk -v b="$SWAY" -v w="$window" 'BEGIN { printf "%.2f", b / w }')"
+    fi
+  done
 done
