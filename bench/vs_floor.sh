@@ -29,20 +29,28 @@ ticks=$(getconf CLK_TCK)
 
 unset WAYLAND_DISPLAY WAYLAND_SOCKET XDG_SESSION_TYPE
 cpu_of() { awk -v t="$ticks" '{print ($14 + $15) / t}' "/proc/$1/stat"; }
-counter() { od -An -t d8 "$1" 2>/dev/null | tr -d ' ' || true; }
+
+# "frames pixels" from the shim's two counters, read in one go so that
+# they agree however slowly a busy machine starts processes.
+counters() { od -An -t d8 -w16 "$1" "$2" 2>/dev/null | awk 'NF == 2 { print $1, $2 }'; }
 
 # Prints "program_s server_s frames pixels" for one program run over $seconds.
 measure() { # command...
   local tmp; tmp=$(mktemp -d)
   printf '[TApplication.FormSettings]\nMenuMute_Checked=1\nMenuSparks_Checked=0\n' >"$tmp/.emberlyn"
+  # Both there from the start: a GL program's swaps put no area of their own.
+  head -c 8 /dev/zero >"$tmp/swaps"
+  head -c 8 /dev/zero >"$tmp/area"
   HOME=$tmp ALSOFT_DRIVERS=null SWAPCOUNT_FILE=$tmp/swaps SWAPCOUNT_AREA_FILE=$tmp/area \
     LD_PRELOAD=$build/bench/libswapcount.so "$@" >/dev/null 2>&1 &
   local pid=$!
   sleep 2
   local p0 s0 f0 a0 p1 s1 f1 a1
-  p0=$(cpu_of $pid); s0=$(cpu_of "$server"); f0=$(counter "$tmp/swaps"); a0=$(counter "$tmp/area")
+  read -r f0 a0 < <(counters "$tmp/swaps" "$tmp/area")
+  p0=$(cpu_of $pid); s0=$(cpu_of "$server")
   sleep "$seconds"
-  p1=$(cpu_of $pid); s1=$(cpu_of "$server"); f1=$(counter "$tmp/swaps"); a1=$(counter "$tmp/area")
+  read -r f1 a1 < <(counters "$tmp/swaps" "$tmp/area")
+  p1=$(cpu_of $pid); s1=$(cpu_of "$server")
   kill -TERM $pid; wait $pid 2>/dev/null || true
   rm -rf "$tmp"
   awk -v a="$p0" -v b="$p1" -v c="$s0" -v d="$s1" -v f=$((${f1:-0} - ${f0:-0})) \
