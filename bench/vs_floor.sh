@@ -17,6 +17,9 @@
 # program, server and total milliseconds per frame, and the ratio's.
 # Usage: bench/vs_floor.sh [seconds] [build dir]
 # SIZES replaces the full-screen sizes; GL=no leaves the OpenGL path out.
+# BASELINE=path/to/an/earlier/emberlyn takes a third turn each round with
+# that build, so that a change is measured against its floor and against
+# the build before it in the same run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-8}
@@ -117,7 +120,7 @@ compare() { # label screen_pixels emberlyn-args -- floor-args
   local turns; turns=$(mktemp -d)
   echo "$label ($rounds turns of $seconds s each; load $(cut -d' ' -f1-3 /proc/loadavg))"
   echo "  turn  side      program   server    total ms/frame    fps  share"
-  local share=0.91 k p s f a e l args=() arg
+  local share=0.91 k p s f a e l b args=() arg
   for k in $(seq "$rounds"); do
     read -r p s f a < <(measure "$build/emberlyn" "${eargs[@]}")
     e=$(per_frame "$p" "$s" "$f" "$a" "$pixels")
@@ -128,6 +131,16 @@ compare() { # label screen_pixels emberlyn-args -- floor-args
     read -r p s f a < <(measure "${args[@]}")
     l=$(per_frame "$p" "$s" "$f" "$a" "$pixels")
     echo "$l" >>"$turns/floor"
+    if [ -n "${BASELINE:-}" ]; then
+      read -r p s f a < <(measure "$BASELINE" "${eargs[@]}")
+      b=$(per_frame "$p" "$s" "$f" "$a" "$pixels")
+      echo "$b" >>"$turns/baseline"
+      awk -v k="$k" -v b="$b" -v l="$l" 'BEGIN { split(b, B, " "); split(l, L, " ")
+        printf "  %4d  baseline %8.3f %8.3f %8.3f          %5.1f  %5.3f\n", k, B[1], B[2], B[3], B[4], B[5]
+        printf "  %4d  b. ratio %8.3f\n", k, L[3] ? B[3] / L[3] : 0 }'
+      awk -v b="$b" -v l="$l" 'BEGIN { split(b, B, " "); split(l, L, " ")
+        print (L[3] ? B[3] / L[3] : 0) }' >>"$turns/baseline_ratio"
+    fi
     awk -v k="$k" -v e="$e" -v l="$l" 'BEGIN {
       split(e, E, " "); split(l, L, " ")
       printf "  %4d  emberlyn %8.3f %8.3f %8.3f          %5.1f  %5.3f\n", k, E[1], E[2], E[3], E[4], E[5]
@@ -144,6 +157,11 @@ compare() { # label screen_pixels emberlyn-args -- floor-args
   read -r em _ < <(cut -d' ' -f3 "$turns/emberlyn" | stats)
   read -r fm _ < <(cut -d' ' -f3 "$turns/floor" | stats)
   awk -v a="$em" -v b="$fm" 'BEGIN { if (b > 0) printf "  ratio of medians: %.3f\n", a / b }'
+  if [ -s "$turns/baseline" ]; then
+    summary baseline "$turns/baseline"
+    read -r m lo hi < <(stats <"$turns/baseline_ratio")
+    printf "  baseline's ratio of totals: median %.3f  spread %.3f – %.3f\n" "$m" "$lo" "$hi"
+  fi
   rm -rf "$turns"
 }
 
