@@ -2,6 +2,7 @@
 #include "FireImage.h"
 #include "FireScaler.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <vector>
 
@@ -39,6 +40,29 @@ BENCHMARK(BM_ScaleFire)
     ->ArgsProduct({{1280}, {1024}, {2, 1, 0}})
     ->ArgsProduct({{1920}, {1080}, {2, 1, 0}})
     ->ArgsProduct({{3840}, {2160}, {2, 1, 0}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The scaler's floor: the same pixels written with a constant that changes
+// each frame, as the floor bench writes them.
+void BM_FillFloor(benchmark::State& State) {
+    const auto Width = static_cast<std::int32_t>(State.range(0));
+    const auto Height = static_cast<std::int32_t>(State.range(1));
+    std::vector<std::uint32_t> Picture(static_cast<std::size_t>(Width) *
+                                       static_cast<std::size_t>(Height));
+    std::uint32_t Frame = 0;
+    for ([[maybe_unused]] auto _ : State) {
+        ++Frame;
+        std::fill(Picture.begin(), Picture.end(), 0xFF000000u | (Frame * 0x010101u & 0xFFFFFFu));
+        benchmark::DoNotOptimize(Picture.data());
+        benchmark::ClobberMemory();
+    }
+    State.SetItemsProcessed(State.iterations() * Width * Height);
+}
+BENCHMARK(BM_FillFloor)
+    ->Args({798, 631})
+    ->Args({1280, 1024})
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

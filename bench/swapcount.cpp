@@ -3,7 +3,9 @@
 // through Xlib (XScreenSaver's hacks), in an
 // 8-byte file, $SWAPCOUNT_FILE, mapped into memory so
 // that it can be read from outside at any moment without the program
-// doing any work for it.
+// doing any work for it. The pixels the image puts carry are summed the
+// same way in $SWAPCOUNT_AREA_FILE, if given: over the frames, the share
+// of the screen a program writes.
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
@@ -16,18 +18,32 @@
 
 namespace {
 
+volatile long* Mapped(const char* Variable) {
+    static long Dummy;
+    const char* Path = std::getenv(Variable);
+    const int Fd = Path ? open(Path, O_RDWR | O_CREAT | O_TRUNC, 0644) : -1;
+    if (Fd < 0 || ftruncate(Fd, sizeof(long)) != 0) {
+        if (Fd >= 0)
+            close(Fd);
+        return &Dummy;
+    }
+    void* M = mmap(nullptr, sizeof(long), PROT_READ | PROT_WRITE, MAP_SHARED, Fd, 0);
+    close(Fd);
+    return M == MAP_FAILED ? &Dummy : static_cast<volatile long*>(M);
+}
+
 volatile long* Counter() {
-    static volatile long* Mapped = [] {
-        static long Dummy;
-        const char* Path = std::getenv("SWAPCOUNT_FILE");
-        const int Fd = Path ? open(Path, O_RDWR | O_CREAT | O_TRUNC, 0644) : -1;
-        if (Fd < 0 || ftruncate(Fd, sizeof(long)) != 0)
-            return static_cast<volatile long*>(&Dummy);
-        void* M = mmap(nullptr, sizeof(long), PROT_READ | PROT_WRITE, MAP_SHARED, Fd, 0);
-        close(Fd);
-        return M == MAP_FAILED ? &Dummy : static_cast<volatile long*>(M);
-    }();
-    return Mapped;
+    static volatile long* Frames = Mapped("SWAPCOUNT_FILE");
+    return Frames;
+}
+
+// Inside a buffer swap: the images the GL driver puts to show it are that
+// frame, not more frames.
+thread_local bool Swapping = false;
+
+void AddArea(long Width, long Height) {
+    static volatile long* Area = Mapped("SWAPCOUNT_AREA_FILE");
+    *Area = *Area + Width * Height;
 }
 
 } // namespace
@@ -36,7 +52,9 @@ extern "C" void glXSwapBuffers(Display* Dpy, GLXDrawable Drawable) {
     using TSwap = void (*)(Display*, GLXDrawable);
     static auto Real = reinterpret_cast<TSwap>(dlsym(RTLD_NEXT, "glXSwapBuffers"));
     *Counter() = *Counter() + 1;
+    Swapping = true;
     Real(Dpy, Drawable);
+    Swapping = false;
 }
 
 // As libxcb-shm declares it; its header is not needed for one function.
@@ -57,7 +75,11 @@ extern "C" xcb_void_cookie_t xcb_shm_put_image(xcb_connection_t* C, uint32_t Dra
     // Loaded by Qt's platform plugin, out of reach of RTLD_NEXT.
     static auto Real = reinterpret_cast<TPut>(
         dlsym(dlopen("libxcb-shm.so.0", RTLD_NOW | RTLD_NOLOAD), "xcb_shm_put_image"));
+    if (Swapping)
+        return Real(C, Drawable, Gc, TotalWidth, TotalHeight, SrcX, SrcY, SrcWidth, SrcHeight, DstX,
+                    DstY, Depth, Format, SendEvent, ShmSeg, Offset);
     *Counter() = *Counter() + 1;
+    AddArea(SrcWidth, SrcHeight);
     return Real(C, Drawable, Gc, TotalWidth, TotalHeight, SrcX, SrcY, SrcWidth, SrcHeight, DstX,
                 DstY, Depth, Format, SendEvent, ShmSeg, Offset);
 }
@@ -68,7 +90,10 @@ extern "C" Bool XShmPutImage(Display* Dpy, Drawable D, GC Gc, XImage* Image, int
     using TPut = Bool (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned int,
                           unsigned int, Bool);
     static auto Real = reinterpret_cast<TPut>(dlsym(RTLD_NEXT, "XShmPutImage"));
+    if (Swapping)
+        return Real(Dpy, D, Gc, Image, SrcX, SrcY, DstX, DstY, Width, Height, SendEvent);
     *Counter() = *Counter() + 1;
+    AddArea(Width, Height);
     return Real(Dpy, D, Gc, Image, SrcX, SrcY, DstX, DstY, Width, Height, SendEvent);
 }
 
@@ -77,6 +102,9 @@ extern "C" int XPutImage(Display* Dpy, Drawable D, GC Gc, XImage* Image, int Src
     using TPut =
         int (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned int, unsigned int);
     static auto Real = reinterpret_cast<TPut>(dlsym(RTLD_NEXT, "XPutImage"));
+    if (Swapping)
+        return Real(Dpy, D, Gc, Image, SrcX, SrcY, DstX, DstY, Width, Height);
     *Counter() = *Counter() + 1;
+    AddArea(Width, Height);
     return Real(Dpy, D, Gc, Image, SrcX, SrcY, DstX, DstY, Width, Height);
 }

@@ -10,6 +10,9 @@
 # This machine's memory speed wanders by a third from minute to minute, so
 # the two programs take turns, ROUNDS times (default 3), and the figures
 # are the sums over all turns; each turn's ratio shows the spread.
+# Beside each program's figures, its screen share: the pixels its image
+# puts carry per frame over the screen's (or window's) pixels, which is
+# mostly what the ratio measures.
 # Usage: bench/vs_xflame.sh [seconds] [build dir]
 # SIZES replaces the full-screen sizes; WINDOW=no leaves the window out.
 set -euo pipefail
@@ -23,27 +26,30 @@ ticks=$(getconf CLK_TCK)
 
 cpu_of() { awk -v t="$ticks" '{print ($14 + $15) / t}' "/proc/$1/stat"; }
 
-# Prints "program_s server_s frames" for one program run over $seconds.
+counter() { od -An -t d8 "$1" 2>/dev/null | tr -d ' ' || true; }
+
+# Prints "program_s server_s frames pixels" for one program run over $seconds.
 measure() { # command...
   local tmp; tmp=$(mktemp -d)
-  HOME=$tmp ALSOFT_DRIVERS=null SWAPCOUNT_FILE=$tmp/swaps \
+  HOME=$tmp ALSOFT_DRIVERS=null SWAPCOUNT_FILE=$tmp/swaps SWAPCOUNT_AREA_FILE=$tmp/area \
     LD_PRELOAD=$build/bench/libswapcount.so "$@" >/dev/null 2>&1 &
   local pid=$!
   sleep 2
-  local p0 s0 f0 p1 s1 f1
-  p0=$(cpu_of $pid); s0=$(cpu_of "$server"); f0=$(od -An -t d8 "$tmp/swaps" 2>/dev/null | tr -d ' ')
+  local p0 s0 f0 a0 p1 s1 f1 a1
+  p0=$(cpu_of $pid); s0=$(cpu_of "$server"); f0=$(counter "$tmp/swaps"); a0=$(counter "$tmp/area")
   sleep "$seconds"
-  p1=$(cpu_of $pid); s1=$(cpu_of "$server"); f1=$(od -An -t d8 "$tmp/swaps" 2>/dev/null | tr -d ' ')
+  p1=$(cpu_of $pid); s1=$(cpu_of "$server"); f1=$(counter "$tmp/swaps"); a1=$(counter "$tmp/area")
   kill -TERM $pid; wait $pid 2>/dev/null || true
   rm -rf "$tmp"
   awk -v a="$p0" -v b="$p1" -v c="$s0" -v d="$s1" -v f=$((${f1:-0} - ${f0:-0})) \
-    'BEGIN { print b - a, d - c, f }'
+    -v px=$((${a1:-0} - ${a0:-0})) 'BEGIN { print b - a, d - c, f, px }'
 }
 
-line() { # label program_s server_s frames
-  awk -v n="$1" -v p="$2" -v s="$3" -v f="$4" -v t="$seconds" 'BEGIN {
-    printf "  %-24s %5.1f fps  program %5.2f + server %5.2f = %5.2f ms/frame  program %5.1f %% of a core\n",
-      n, f / t, f ? 1000 * p / f : 0, f ? 1000 * s / f : 0, f ? 1000 * (p + s) / f : 0, 100 * p / t }'
+line() { # label program_s server_s frames pixels
+  awk -v n="$1" -v p="$2" -v s="$3" -v f="$4" -v a="$5" -v t="$seconds" -v area="$area" 'BEGIN {
+    printf "  %-24s %5.1f fps  program %5.2f + server %5.2f = %5.2f ms/frame  program %5.1f %% of a core  share %4.1f %%\n",
+      n, f / t, f ? 1000 * p / f : 0, f ? 1000 * s / f : 0, f ? 1000 * (p + s) / f : 0, 100 * p / t,
+      f && area ? 100 * a / f / area : 0 }'
 }
 
 ratio() { # program_s server_s frames (Emberlyn), then the same for xflame
@@ -84,10 +90,11 @@ compare() { # emberlyn-args -- xflame-args
   while [ "$1" != -- ]; do eargs+=("$1"); shift; done
   shift
   fargs=("$@")
-  local ep=0 es=0 ef=0 xp=0 xs=0 xf=0 p s f q r g turns=()
+  local ep=0 es=0 ef=0 ea=0 xp=0 xs=0 xf=0 xa=0 p s f a q r g b turns=()
   for _ in $(seq "$rounds"); do
-    read -r p s f < <(measure "$build/emberlyn" "${eargs[@]}")
-    read -r q r g < <(measure "$xflame" "${fargs[@]}")
+    read -r p s f a < <(measure "$build/emberlyn" "${eargs[@]}")
+    read -r q r g b < <(measure "$xflame" "${fargs[@]}")
+    ea=$((ea + a)) xa=$((xa + b))
     turns+=("$(ratio "$p" "$s" "$f" "$q" "$r" "$g" | awk '{print $NF}')")
     read -r ep es ef < <(awk -v a="$ep" -v b="$p" -v c="$es" -v d="$s" -v e="$ef" -v h="$f" \
       'BEGIN { print a + b, c + d, e + h }')
@@ -95,8 +102,8 @@ compare() { # emberlyn-args -- xflame-args
       'BEGIN { print a + b, c + d, e + h }')
   done
   local total=$((seconds * rounds))
-  seconds=$total line "Emberlyn" "$ep" "$es" "$ef"
-  seconds=$total line "xflame" "$xp" "$xs" "$xf"
+  seconds=$total line "Emberlyn" "$ep" "$es" "$ef" "$ea"
+  seconds=$total line "xflame" "$xp" "$xs" "$xf" "$xa"
   ratio "$ep" "$es" "$ef" "$xp" "$xs" "$xf"
   echo "  each turn's ratio: ${turns[*]}"
 }
@@ -104,12 +111,15 @@ compare() { # emberlyn-args -- xflame-args
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $rounds turns of $seconds s per program"
 for size in ${SIZES:-1920x1080 3840x2160}; do
   start_x "$size"
+  area=$((${size%x*} * ${size#*x}))
   echo "$size, full screen:"
   compare --full-screen -- -root
   stop_x
 done
 if [ "${WINDOW:-yes}" = yes ]; then
   start_x 1280x1024
+  # The share of the window's pixels, as xflame's window is as big.
+  area=$((800 * 633))
   echo "800x633 window on 1280x1024:"
   compare -- -geometry 800x633
   stop_x

@@ -1,5 +1,6 @@
 // The CPU scaler against the picture linear filtering makes, worked out in
 // double precision from the same texture.
+#include "CountedAllocations.h"
 #include "FireScaler.h"
 
 #include <QFile>
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace {
-
-std::atomic<long> Allocations{0};
 
 constexpr int Side = 256;
 constexpr float TopT = 0.7f;
@@ -114,87 +113,6 @@ int WorstDifference(const std::vector<std::uint32_t>& Texture,
 }
 
 } // namespace
-
-// Every allocation is counted wherever it comes from: new in all its forms
-// (arrays, aligned, nothrow), the C allocator, the containers above them.
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's allocator serves them all and reports each one.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*,
-                                                                  std::size_t),
-                                                         void (*)(const volatile void*));
-
-namespace {
-
-void CountAllocation(const volatile void*, std::size_t) {
-    ++Allocations;
-}
-// The sanitizer takes the two hooks only as a pair.
-void IgnoreFree(const volatile void*) {}
-
-const bool HooksInstalled = __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree);
-
-} // namespace
-#else
-// The C library's allocator counted at its entry points; the C++ runtime's
-// operators new, aligned or not, all come through them.
-extern "C" {
-void* __libc_malloc(std::size_t) noexcept;
-void* __libc_calloc(std::size_t, std::size_t) noexcept;
-void* __libc_realloc(void*, std::size_t) noexcept;
-void* __libc_memalign(std::size_t, std::size_t) noexcept;
-void* __libc_valloc(std::size_t) noexcept;
-void* __libc_pvalloc(std::size_t) noexcept;
-void __libc_free(void*) noexcept;
-
-void* malloc(std::size_t Size) noexcept {
-    ++Allocations;
-    return __libc_malloc(Size);
-}
-void* calloc(std::size_t Count, std::size_t Size) noexcept {
-    ++Allocations;
-    return __libc_calloc(Count, Size);
-}
-void* realloc(void* P, std::size_t Size) noexcept {
-    ++Allocations;
-    return __libc_realloc(P, Size);
-}
-void* reallocarray(void* P, std::size_t Count, std::size_t Size) noexcept {
-    std::size_t Bytes;
-    if (__builtin_mul_overflow(Count, Size, &Bytes)) {
-        errno = ENOMEM;
-        return nullptr;
-    }
-    return realloc(P, Bytes);
-}
-void* memalign(std::size_t Alignment, std::size_t Size) noexcept {
-    ++Allocations;
-    return __libc_memalign(Alignment, Size);
-}
-void* aligned_alloc(std::size_t Alignment, std::size_t Size) noexcept {
-    return memalign(Alignment, Size);
-}
-int posix_memalign(void** Result, std::size_t Alignment, std::size_t Size) noexcept {
-    if (Alignment % sizeof(void*) != 0 || (Alignment & (Alignment - 1)) != 0)
-        return EINVAL;
-    void* P = memalign(Alignment, Size);
-    if (!P)
-        return ENOMEM;
-    *Result = P;
-    return 0;
-}
-void* valloc(std::size_t Size) noexcept {
-    ++Allocations;
-    return __libc_valloc(Size);
-}
-void* pvalloc(std::size_t Size) noexcept {
-    ++Allocations;
-    return __libc_pvalloc(Size);
-}
-void free(void* P) noexcept {
-    __libc_free(P);
-}
-}
-#endif
 
 namespace {
 

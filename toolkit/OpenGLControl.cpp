@@ -1,6 +1,7 @@
 #include "OpenGLControl.h"
 
 #include "IdleHook.h"
+#include "XShmSurface.h"
 
 #include <GL/gl.h>
 #include <QApplication>
@@ -109,6 +110,7 @@ TOpenGLControl::TOpenGLControl(QWidget* Owner, TPresentation Presentation)
 }
 
 TOpenGLControl::~TOpenGLControl() {
+    FShm.reset();
     if (FContext) {
         FContext->doneCurrent();
         delete FContext;
@@ -164,9 +166,19 @@ bool TOpenGLControl::MakeCurrent() {
     return FContext->makeCurrent(this) && CheckWindow();
 }
 
+bool TOpenGLControl::UseShm() {
+    if (!FShmTried && handle()) {
+        FShmTried = true;
+        FShm = TXShmSurface::Make(*this);
+    }
+    return FShm != nullptr;
+}
+
 QSize TOpenGLControl::RasterSize() {
     if (!FBackingStore || !handle() || !CheckWindow())
         return {};
+    if (UseShm())
+        return size() * devicePixelRatio();
     if (FBackingStore->size() == size() && FRasterBits)
         return FRasterSize;
     return size() * devicePixelRatio();
@@ -218,6 +230,24 @@ QImage* TOpenGLControl::RasterImage(QRect& Area) {
         Area = FPainted = FRasterTarget->rect();
         FShowAll = true;
         return FRasterTarget;
+    }
+    if (UseShm()) {
+        bool Fresh = false;
+        if (QImage* Image = FShm->Image(size() * devicePixelRatio(), Fresh)) {
+            if (Fresh || !FRasterBits) {
+                FRasterBits = Image->constBits();
+                FRasterSize = Image->size();
+                Area = Image->rect();
+                FShowAll = true;
+            }
+            Area &= Image->rect();
+            FPainted = Area;
+            FRasterTarget = Image;
+            return Image;
+        }
+        // No memory shared with the server: Qt's backing store shows it.
+        FShm.reset();
+        FRasterBits = nullptr;
     }
     if (FBackingStore->size() != size() || FBandRegions.empty()) {
         FBackingStore->resize(size());
@@ -271,6 +301,12 @@ void TOpenGLControl::SwapBuffers() {
     }
     if (!FRasterTarget)
         return;
+    if (FShm) {
+        FRasterTarget = nullptr;
+        FShm->Put(FShowAll ? QRect(QPoint(), FRasterSize) : FPainted);
+        FShowAll = false;
+        return;
+    }
     if (FRasterTarget == &FRasterFallback && !FPainted.isEmpty()) {
         QPainter Painter(FBackingStore->paintDevice());
         Painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,7 @@ class QBackingStore;
 class QImage;
 class QOpenGLContext;
 class QWidget;
+class TXShmSurface;
 
 // The fire view's drawing surface: a native child window with an OpenGL
 // context of its own, presented by an explicit buffer swap. A native window
@@ -81,8 +83,9 @@ public:
     // Raster surface only: the window's image in device pixels, null if
     // there is none. The owner paints over Area before SwapBuffers, and
     // only that is shown anew; the rest keeps the last frame. Area grows to
-    // whole thirty-seconds of the window each way, and to all of it where
-    // the image does not hold the last frame.
+    // all of it where the image does not hold the last frame, and, where
+    // Qt's backing store shows it, to whole thirty-seconds of the window
+    // each way.
     QImage* RasterImage(QRect& Area);
     // The size RasterImage's image will have, to plan the frame by; empty
     // if there is no image.
@@ -120,6 +123,10 @@ private:
     TPresentation FPresentation;
     QOpenGLContext* FContext = nullptr;
     QBackingStore* FBackingStore = nullptr;
+    // On X11 the picture goes to the server without the backing store.
+    bool UseShm();
+    std::unique_ptr<TXShmSurface> FShm;
+    bool FShmTried = false;
     const QRegion& RasterBand(QRect& Area);
     // The regions frames repaint, in whole bands of the window each way,
     // made once each and kept, so frames build none while the fire keeps
