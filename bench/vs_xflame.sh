@@ -58,28 +58,7 @@ ratio() { # program_s server_s frames (Emberlyn), then the same for xflame
     else print "  ratio: no frames counted" }'
 }
 
-# One private X server of the given size with openbox; sets $server.
-start_x() { # WxH
-  xdir=$(mktemp -d)
-  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp +extension GLX 3>"$xdir/display" \
-    >"$xdir/xvfb.log" 2>&1 &
-  server=$!
-  for _ in $(seq 100); do [ -s "$xdir/display" ] && break; sleep 0.1; done
-  [ -s "$xdir/display" ] || { cat "$xdir/xvfb.log" >&2; exit 1; }
-  export DISPLAY=":$(head -n1 "$xdir/display")"
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm=$!
-  for _ in $(seq 300); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-  done
-}
-stop_x() {
-  kill "$wm" "$server" 2>/dev/null || true
-  wait "$wm" "$server" 2>/dev/null || true
-  rm -rf "$xdir"
-}
-trap 'stop_x 2>/dev/null || true' EXIT
+source bench/private_x.sh
 
 rounds=${ROUNDS:-3}
 [[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "ROUNDS must be a whole number" >&2; exit 2; }

@@ -2,36 +2,12 @@
 // committed before, and the rows each reused buffer must have redrawn. Played against a model
 // compositor that takes only the damaged pixels of each buffer it is given.
 #include "BufferDamage.h"
+#include "CountedAllocations.h"
 
 #include <QTest>
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace {
-
-std::atomic<long> Allocations{0};
-
-} // namespace
-
-// Every allocation of the process is counted, so that a frame's are seen. GCC takes these
-// replacements' malloc and free for a mismatch with new and delete.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t Size) {
-    ++Allocations;
-    if (void* Memory = std::malloc(Size ? Size : 1))
-        return Memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* Memory) noexcept {
-    std::free(Memory);
-}
-void operator delete(void* Memory, std::size_t) noexcept {
-    std::free(Memory);
-}
 
 Q_DECLARE_METATYPE(std::vector<int>)
 

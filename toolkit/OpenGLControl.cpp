@@ -222,6 +222,18 @@ const QRegion& TOpenGLControl::RasterBand(QRect& Area) {
     return Band.Region;
 }
 
+void TOpenGLControl::TakeRasterImage(const QImage& Image, bool Fresh, QRect& Area) {
+    // Another image than the last frame's holds none of it: all of it is drawn and shown.
+    if (Fresh || Image.constBits() != FRasterBits || Image.size() != FRasterSize) {
+        FRasterBits = Image.constBits();
+        FRasterSize = Image.size();
+        Area = Image.rect();
+        FShowAll = true;
+    }
+    Area &= Image.rect();
+    FPainted = Area;
+}
+
 QImage* TOpenGLControl::RasterImage(QRect& Area) {
     if (!FBackingStore || !handle() || !CheckWindow())
         return nullptr;
@@ -234,14 +246,7 @@ QImage* TOpenGLControl::RasterImage(QRect& Area) {
     if (UseShm()) {
         bool Fresh = false;
         if (QImage* Image = FShm->Image(size() * devicePixelRatio(), Fresh)) {
-            if (Fresh || !FRasterBits) {
-                FRasterBits = Image->constBits();
-                FRasterSize = Image->size();
-                Area = Image->rect();
-                FShowAll = true;
-            }
-            Area &= Image->rect();
-            FPainted = Area;
+            TakeRasterImage(*Image, Fresh, Area);
             FRasterTarget = Image;
             return Image;
         }
@@ -270,14 +275,7 @@ QImage* TOpenGLControl::RasterImage(QRect& Area) {
         return nullptr;
     }
     auto* Image = static_cast<QImage*>(Device);
-    if (Image->constBits() != FRasterBits || Image->size() != FRasterSize) {
-        FRasterBits = Image->constBits();
-        FRasterSize = Image->size();
-        Area = Image->rect();
-        FShowAll = true;
-    }
-    Area &= Image->rect();
-    FPainted = Area;
+    TakeRasterImage(*Image, false, Area);
     switch (Image->format()) {
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32:

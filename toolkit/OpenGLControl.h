@@ -128,6 +128,7 @@ private:
     std::unique_ptr<TXShmSurface> FShm;
     bool FShmTried = false;
     const QRegion& RasterBand(QRect& Area);
+    void TakeRasterImage(const QImage& Image, bool Fresh, QRect& Area);
     // The regions frames repaint, in whole bands of the window each way,
     // made once each and kept, so frames build none while the fire keeps
     // to the same bands.
