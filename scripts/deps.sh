@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake make pkg-config
+  g++ cmake ninja-build make pkg-config
   qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins qt6-base-private-dev
   qt6-wayland libwayland-dev wayland-protocols libxcb1-dev libxcb-shm0-dev libxss-dev libxext-dev
   libgl-dev libgl1-mesa-dri libglx-mesa0

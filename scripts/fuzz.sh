@@ -34,13 +34,16 @@ mkdir -p "$findings"
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-failed=0
-for target in wave settings; do
-  fuzzer="$build/tests/fuzz/fuzz_$target"
-  corpus="$work/$target"
-  log="$work/$target.log"
+# Runs one target and writes what it found to $work/$target.report; its
+# exit code says whether it found anything.
+fuzz_one() {
+  local target=$1
+  local fuzzer="$build/tests/fuzz/fuzz_$target"
+  local corpus="$work/$target"
+  local log="$work/$target.log"
+  local report="$work/$target.report"
   cp -r "tests/fuzz/corpus/$target" "$corpus"
-  status=0
+  local status=0
   # A fixed seed by default, so that a short run in the test command walks
   # the same inputs every time; FUZZ_SEED=0 lets libFuzzer pick one.
   "$fuzzer" -seed="${FUZZ_SEED:-1}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
@@ -48,15 +51,31 @@ for target in wave settings; do
     "$corpus" >"$log" 2>&1 || status=$?
   # "Done N runs" ends a clean run; a finding cuts the run short after its
   # last "#N" status line.
+  local runs
   runs=$(grep -oE '^Done [0-9]+ runs' "$log" | grep -oE '[0-9]+' || true)
   [[ -n $runs ]] || runs=$(grep -oE '^#[0-9]+' "$log" | tail -n 1 | tr -d '#' || true)
   if [[ $status -ne 0 ]]; then
-    failed=1
-    echo "fuzz_$target: FINDING (exit $status) after ${runs:-?} runs"
-    tail -n 80 "$log"
-    echo "fuzz_$target: input kept in $findings"
-  else
-    echo "fuzz_$target: ${runs:-?} runs in ${seconds}s, no finding"
+    {
+      echo "fuzz_$target: FINDING (exit $status) after ${runs:-?} runs"
+      tail -n 80 "$log"
+      echo "fuzz_$target: input kept in $findings"
+    } >"$report"
+    return 1
   fi
+  echo "fuzz_$target: ${runs:-?} runs in ${seconds}s, no finding" >"$report"
+}
+
+# Each target is one process on one core: side by side, each still gets
+# all its seconds.
+targets=(wave settings)
+pids=()
+for target in "${targets[@]}"; do
+  fuzz_one "$target" &
+  pids+=($!)
+done
+failed=0
+for i in "${!targets[@]}"; do
+  wait "${pids[$i]}" || failed=1
+  cat "$work/${targets[$i]}.report"
 done
 exit $failed

@@ -6,6 +6,6 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh run
 # Only the program is built; the tests' setting in the shared cache is left
 # as it is, so the test command can follow in the same build directory.
-cmake --preset release >/dev/null
+scripts/configure.sh release
 cmake --build --preset release --target emberlyn
 exec build/release/emberlyn "$@"

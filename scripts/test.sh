@@ -25,7 +25,7 @@ run_command
 for preset in release sanitize; do
   echo "== $preset"
   # Tests on, whatever an older run command left in the cache.
-  cmake --preset "$preset" -DEMBERLYN_TESTS=ON >/dev/null
+  scripts/configure.sh "$preset" -DEMBERLYN_TESTS=ON
   cmake --build --preset "$preset"
   # Most tests wait on the clock more than they work, and each GUI test
   # starts its own X server: with three in flight a core still stood idle
