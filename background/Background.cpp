@@ -84,6 +84,12 @@ struct TOutput {
     // The compositor asked for the next frame, which waits for the rate cap.
     bool FrameDue = false;
     TFrameClock::time_point NextFrame{};
+
+    // Each output its own fire: side by side, they burn as fires, not as a mirror.
+    TFlame2D Flame;
+    TLivingFire Life;
+    bool Lit = false;
+    TFrameClock::time_point LastAdvance{};
 };
 
 class TBackground {
@@ -110,7 +116,10 @@ private:
     void DestroySurface(TOutput& Output);
     void DestroyOutput(TOutput& Output);
     void Draw(TOutput& Output);
-    void Advance();
+    void Kindle(TOutput& Output);
+    void Advance(TOutput& Output);
+    // The one sound follows the first fire that burns.
+    void HandSound();
     void ArmFrameTimer();
     void FrameTimer();
     void ArmSleepTimer();
@@ -143,10 +152,8 @@ private:
     // The timer's fire is out, and the computer was not just woken.
     bool FBurntOut = false;
 
-    TFlame2D FFlame;
-    TLivingFire FLife;
+    TFireSettings FSettings;
     std::array<std::uint32_t, TFlame2D::MaxHeat + 1> FPalette{};
-    TFrameClock::time_point FLastAdvance{};
     TFrameClock::duration FFramePeriod{};
 
     int FSignals = -1;
@@ -355,6 +362,7 @@ void TBackground::GlobalRemove(std::uint32_t Name) {
         if (It->Global == Name) {
             DestroyOutput(*It);
             FOutputs.erase(It);
+            HandSound();
             return;
         }
 }
@@ -415,6 +423,7 @@ bool TBackground::CreateSurface(TOutput& Output) {
     Output.Shown.assign(std::size_t(FieldSize) * BufferRows, 0);
     Output.Next.assign(Output.Shown.size(), 0);
     Output.Damage.Invalidate();
+    Kindle(Output);
     return true;
 }
 
@@ -446,6 +455,9 @@ void TBackground::DestroySurface(TOutput& Output) {
 
 void TBackground::DestroyOutput(TOutput& Output) {
     DestroySurface(Output);
+    if (Output.Lit && FTimer)
+        FTimer->RemoveFlame(Output.Flame);
+    Output.Lit = false;
     if (Output.Described)
         zxdg_output_v1_destroy(Output.Described);
     Output.Described = nullptr;
@@ -503,12 +515,33 @@ void TBackground::FrameDone(TOutput& Output) {
     ArmFrameTimer();
 }
 
-void TBackground::Advance() {
+void TBackground::Kindle(TOutput& Output) {
+    if (Output.Lit)
+        return;
+    Output.Lit = true;
+    FSettings.ApplyTo(Output.Flame);
+    Output.Life.SetSparks(FSettings.Sparks);
+    Output.LastAdvance = TFrameClock::now();
+    if (FTimer)
+        FTimer->AddFlame(Output.Flame);
+    HandSound();
+}
+
+void TBackground::Advance(TOutput& Output) {
     const TFrameClock::time_point Now = TFrameClock::now();
-    const float Seconds = std::chrono::duration<float>(Now - FLastAdvance).count();
-    FLastAdvance = Now;
-    FFlame.Advance(Seconds);
-    FLife.Frame(FFlame, Seconds);
+    const float Seconds = std::chrono::duration<float>(Now - Output.LastAdvance).count();
+    Output.LastAdvance = Now;
+    Output.Flame.Advance(Seconds);
+    Output.Life.Frame(Output.Flame, Seconds);
+}
+
+void TBackground::HandSound() {
+    TSoundPlayer* Sound = FSound.get();
+    for (TOutput& Output : FOutputs)
+        if (Output.Lit) {
+            Output.Life.SetSound(Sound);
+            Sound = nullptr;
+        }
 }
 
 void TBackground::Draw(TOutput& Output) {
@@ -529,11 +562,11 @@ void TBackground::Draw(TOutput& Output) {
     wl_callback_add_listener(Output.Frame, &FrameListener, &Output);
     bool Sent = false;
     if (Free) {
-        Advance();
+        Advance(Output);
         std::uint32_t* Next = Output.Next.data();
-        ConvertFlameBottomRows(FFlame, FPalette, Next, BufferRows, FieldSize);
+        ConvertFlameBottomRows(Output.Flame, FPalette, Next, BufferRows, FieldSize);
         // A spark is one texel, scaled with the fire as an ember would be.
-        PaintSparks(FLife.Sparks(), FPalette, Next, FieldSize, BufferRows, FieldSize, 1);
+        PaintSparks(Output.Life.Sparks(), FPalette, Next, FieldSize, BufferRows, FieldSize, 1);
         // A picture that stands still, as a fire burnt out does, costs the compositor nothing.
         if (Output.Damage.Compare(Output.Shown.data(), Next)) {
             Output.Damage.Commit(static_cast<int>(Free - Output.Buffers));
@@ -595,7 +628,9 @@ void TBackground::SleepTimer() {
     // Outputs that show nothing ask for no frames; the fire burns down all
     // the same.
     if (WasBurningDown)
-        Advance();
+        for (TOutput& Output : FOutputs)
+            if (Output.Lit)
+                Advance(Output);
     if (FSound && FTimer->BurningDown()) {
         FSound->SetGain(FGain, FTimer->FadeGain());
         CrackleTick();
@@ -656,7 +691,6 @@ int TBackground::Run() {
         return *Failed;
     if (const std::optional<int> Failed = Light())
         return *Failed;
-    FLastAdvance = TFrameClock::now();
     FStarted = true;
     for (TOutput& Output : FOutputs)
         if (Wanted(Output) && !CreateSurface(Output))
@@ -706,19 +740,21 @@ std::optional<int> TBackground::Connect() {
 // The fire as the user's settings have it, its sound and its timer.
 std::optional<int> TBackground::Light() {
     // The settings as they are at the start: the window may change them later.
-    const TFireSettings Settings = TFireSettings::FromFile(DefaultSettingsFileName());
-    Settings.ApplyTo(FFlame);
-    FPalette = OpaquePalette(FFlame);
-    FLife.SetSparks(Settings.Sparks);
+    FSettings = TFireSettings::FromFile(DefaultSettingsFileName());
+    {
+        // Every fire has the same colours.
+        TFlame2D Coloured;
+        FSettings.ApplyTo(Coloured);
+        FPalette = OpaquePalette(Coloured);
+    }
     if (FOptions.Sound) {
         // Without a device the fire burns silently, as the window's does.
         FSound = std::make_unique<TSoundPlayer>();
         if (FSound->InitSound())
             FSound->LoadSound(FireSound, FireSoundSize);
         if (FSound->Loaded()) {
-            FGain = Settings.Gain();
+            FGain = FSettings.Gain();
             FSound->SetGain(FGain, 1.0f);
-            FLife.SetSound(FSound.get());
         } else {
             FSound.reset();
         }
@@ -735,7 +771,7 @@ std::optional<int> TBackground::Light() {
         return 1;
     }
     if (FOptions.TimerMinutes > 0) {
-        FTimer.emplace(FFlame);
+        FTimer.emplace();
         FTimer->Set(FOptions.TimerMinutes);
         ArmSleepTimer();
     }

@@ -19,7 +19,22 @@ constexpr std::int64_t Never = std::numeric_limits<std::int64_t>::max();
 } // namespace
 
 TSleepTimer::TSleepTimer(TFlame2D& Flame, TClock Clock, TClock AwakeClock)
-    : FFlame(Flame), FClock(std::move(Clock)), FAwakeClock(std::move(AwakeClock)) {}
+    : TSleepTimer(std::move(Clock), std::move(AwakeClock)) {
+    AddFlame(Flame);
+}
+
+TSleepTimer::TSleepTimer(TClock Clock, TClock AwakeClock)
+    : FClock(std::move(Clock)), FAwakeClock(std::move(AwakeClock)) {}
+
+void TSleepTimer::AddFlame(TFlame2D& Flame) {
+    FFlames.push_back(&Flame);
+    if (BurningDown())
+        Flame.BurnDown();
+}
+
+void TSleepTimer::RemoveFlame(TFlame2D& Flame) {
+    std::erase(FFlames, &Flame);
+}
 
 void TSleepTimer::SetClocks(TClock Clock, TClock AwakeClock) {
     FClock = std::move(Clock);
@@ -29,7 +44,8 @@ void TSleepTimer::SetClocks(TClock Clock, TClock AwakeClock) {
 
 void TSleepTimer::Set(double Minutes) {
     if (BurningDown()) {
-        FFlame.Relight();
+        for (TFlame2D* Flame : FFlames)
+            Flame->Relight();
         FBurnDownStartNs = -1;
         FLeft = 1.0;
     }
@@ -76,7 +92,8 @@ void TSleepTimer::Tick() {
         // leaves a timer that looks seldom on time.
         FSleptPastDeadline = Slept && Now - FDeadlineNs > SleptAtLeastNs;
         FRunning = false;
-        FFlame.BurnDown();
+        for (TFlame2D* Flame : FFlames)
+            Flame->BurnDown();
         FBurnDownStartNs = FLastTickNs = Now;
         FLeft = 1.0;
         return;
@@ -90,5 +107,6 @@ void TSleepTimer::Tick() {
 }
 
 bool TSleepTimer::Done() const {
-    return FadedOut() && FFlame.BurntOut();
+    return FadedOut() && std::all_of(FFlames.begin(), FFlames.end(),
+                                     [](const TFlame2D* Flame) { return Flame->BurntOut(); });
 }

@@ -3,6 +3,7 @@
 #include "BootClock.h"
 
 #include <cstdint>
+#include <vector>
 
 class TFlame2D;
 
@@ -14,6 +15,13 @@ class TSleepTimer {
 public:
     explicit TSleepTimer(TFlame2D& Flame, TClock Clock = BootTimeNs,
                          TClock AwakeClock = AwakeTimeNs);
+    // For fires that come and go, one per monitor: none until added.
+    explicit TSleepTimer(TClock Clock = BootTimeNs, TClock AwakeClock = AwakeTimeNs);
+
+    // Every fire burns down and is lit again together; one added during the
+    // burn-down burns down at once. Removed before it is destroyed.
+    void AddFlame(TFlame2D& Flame);
+    void RemoveFlame(TFlame2D& Flame);
 
     // A test's own clocks, which move as it says.
     void SetClocks(TClock Clock, TClock AwakeClock);
@@ -40,7 +48,7 @@ public:
     float FadeGain() const { return static_cast<float>(FLeft * FLeft); }
     // The fade has run its whole length, on the clock.
     bool FadedOut() const { return BurningDown() && FLeft == 0.0; }
-    // Faded out, and the fire is out too.
+    // Faded out, and every fire is out too.
     bool Done() const;
     // The deadline passed, or the burn-down ran, while the computer slept.
     bool SleptPastDeadline() const { return FSleptPastDeadline; }
@@ -49,7 +57,7 @@ private:
     // Whether the computer slept since the last look.
     bool SleptSinceLastLook();
 
-    TFlame2D& FFlame;
+    std::vector<TFlame2D*> FFlames;
     TClock FClock;
     TClock FAwakeClock;
     bool FRunning = false;

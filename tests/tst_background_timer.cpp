@@ -28,11 +28,15 @@ class TestBackgroundTimer : public QObject {
     std::unique_ptr<TSleepTimer> FTimer;
     bool FEnded = false;
 
-    void Start(double Minutes) {
-        FFlame = std::make_unique<TFlame2D>();
-        // Burning as it does once the fire has risen.
+    // Burning as it does once the fire has risen.
+    static std::unique_ptr<TFlame2D> Risen() {
+        auto Flame = std::make_unique<TFlame2D>();
         for (int I = 0; I < 500; ++I)
-            FFlame->Advance(0.02f);
+            Flame->Advance(0.02f);
+        return Flame;
+    }
+    void Start(double Minutes) {
+        FFlame = Risen();
         FTimer = std::make_unique<TSleepTimer>(
             *FFlame, [this] { return FNow; }, [this] { return FAwake; });
         FTimer->Set(Minutes);
@@ -76,6 +80,7 @@ private slots:
     void sleptPastTheDeadline_data();
     void sleptPastTheDeadline();
     void setAgainRelights();
+    void severalFires();
 };
 
 void TestBackgroundTimer::deadline_data() {
@@ -209,6 +214,43 @@ void TestBackgroundTimer::setAgainRelights() {
     QVERIFY(!FTimer->Running());
     QVERIFY(!FFlame->BurningDown());
     QCOMPARE(FTimer->DueNs(), std::numeric_limits<std::int64_t>::max());
+}
+
+// One fire per monitor, monitors coming and going: every fire burns down and
+// is lit again together, one that comes in the burn-down burns down at once,
+// and the end waits for the last fire still burning.
+void TestBackgroundTimer::severalFires() {
+    Start(1);
+    const auto Beside = Risen();
+    FTimer->AddFlame(*Beside);
+    Awake(Minute);
+    QVERIFY(FFlame->BurningDown());
+    QVERIFY(Beside->BurningDown());
+    FTimer->Set(1);
+    QVERIFY(!FFlame->BurningDown());
+    QVERIFY(!Beside->BurningDown());
+    Awake(Minute);
+    QVERIFY(Beside->BurningDown());
+    const auto Plugged = Risen();
+    FTimer->AddFlame(*Plugged);
+    QVERIFY(Plugged->BurningDown());
+    const auto Unplugged = Risen();
+    FTimer->AddFlame(*Unplugged);
+    FTimer->RemoveFlame(*Unplugged);
+    // Only the first fire burns on here: the sound fades out, and the end waits for the rest.
+    Awake(Minute);
+    QVERIFY(FFlame->BurntOut());
+    QVERIFY(FTimer->FadedOut());
+    QVERIFY(!FEnded);
+    for (TFlame2D* Flame : {Beside.get(), Plugged.get()})
+        for (int I = 0; I < 3000 && !Flame->BurntOut(); ++I)
+            Flame->Advance(0.02f);
+    QVERIFY(Beside->BurntOut());
+    QVERIFY(Plugged->BurntOut());
+    // The fire taken away still burns, and is not waited for.
+    QVERIFY(!Unplugged->BurntOut());
+    Awake(Second);
+    QVERIFY(FEnded);
 }
 
 QTEST_MAIN(TestBackgroundTimer)

@@ -12,6 +12,9 @@
   picture.py seams FILE X Y W H   the rows and columns of that part darker than half what lies
                                   two pixels to either side: lines where the picture is not
                                   drawn, "row N" or "column N" a line; nothing when none
+  picture.py apart FILE FILE      how far apart two pictures of any sizes are (0..1): the mean
+                                  difference of their red, each taken at the centres of the
+                                  same 256x180 grid, as a fire's field shows stretched
 """
 import sys
 
@@ -123,11 +126,23 @@ def seams(path, x0, y0, w, h):
                 print(name, origin + i)
 
 
+def apart(first, second):
+    grids = []
+    for path in (first, second):
+        width, height, pixels = read_ppm(path)
+        grids.append([pixels[((y * height // 180 + height // 360) * width +
+                              x * width // 256 + width // 512) * 3]
+                      for y in range(180) for x in range(256)])
+    print(f"{sum(abs(a - b) for a, b in zip(*grids)) / len(grids[0]) / 255:.3f}")
+
+
 def main(argv):
     if len(argv) == 7 and argv[1] == "words":
         words(argv[2], *map(int, argv[3:7]))
     elif len(argv) == 7 and argv[1] == "seams":
         seams(argv[2], *map(int, argv[3:7]))
+    elif len(argv) == 4 and argv[1] == "apart":
+        apart(argv[2], argv[3])
     elif len(argv) == 7 and argv[1] == "blocks":
         blocks(argv[2], *map(int, argv[3:7]))
     elif len(argv) == 10 and argv[1] == "colour":

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The fire as the desktop's background natively on Wayland: on every output in the saved
-# colour, under the windows, on an output that comes later, on the one output asked for; no
-# frames while a full-screen window covers it; SIGTERM and the compositor going away end it
-# with exit 0 and the settings untouched; an unknown output and a compositor without the
-# layer shell are refused in one line each.
+# colour, each output its own fire, under the windows, on an output that comes later, on the
+# one output asked for; no frames while a full-screen window covers it; SIGTERM and the
+# compositor going away end it with exit 0 and the settings untouched; an unknown output and a
+# compositor without the layer shell are refused in one line each.
 #
 # Frames are the buffers attached to the background's surfaces, as WAYLAND_DEBUG logs them.
 source "$(dirname "$0")/session.sh"
@@ -98,6 +98,16 @@ start_background
 wait_burns HEADLESS-1
 wait_burns "$SECOND"
 RED_HUE=$(hue_on HEADLESS-1)
+# Each output its own fire, not a mirror: frozen, the two outputs' last pictures are as far
+# apart as two fires are.
+kill -STOP "$PID"
+as_user grim -t ppm -o HEADLESS-1 - >"$SHOTS/first.ppm" || fail "grim failed"
+as_user grim -t ppm -o "$SECOND" - >"$SHOTS/second.ppm" || fail "grim failed"
+kill -CONT "$PID"
+apart=$(python3 "$WAYLAND_TESTS/picture.py" apart "$SHOTS/first.ppm" "$SHOTS/second.ppm")
+echo "the two outputs' fires apart: $apart"
+# Two fires of the flame's model are 0.06 to 0.12 apart; a mirror's pictures 0.002.
+awk -v a="$apart" 'BEGIN { exit !(a > 0.03) }' || fail "the outputs show one fire: $apart apart"
 kill -TERM "$PID"
 finish 0
 [ ! -e "$settings" ] || fail "the background wrote a settings file"
