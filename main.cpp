@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "FAbout.h"
 #include "FSettings.h"
+#include "MonitorFires.h"
 #include "Platform.h"
 #include "ScreenSaver.h"
 #include "SystemSuspend.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +19,17 @@
 #include <unistd.h>
 
 namespace {
+
+// The monitor --output names is there; else says which are, in one line, and false.
+bool OutputKnown(const QString& Name) {
+    if (Name.isEmpty() || TMonitorFires::Known(Name))
+        return true;
+    const QStringList Names = TMonitorFires::Names();
+    std::fprintf(stderr, "emberlyn: --output '%s': no such output (there are: %s)\n",
+                 ShownInLine(Name).toLocal8Bit().constData(),
+                 Names.isEmpty() ? "none" : Names.join(", ").toLocal8Bit().constData());
+    return false;
+}
 
 // The fire drawn into a window a screensaver hands over, until the saver
 // ends it by a signal or by destroying the window. Nothing is saved.
@@ -31,6 +44,9 @@ int RunScreenSaver(int Argc, char** Argv, const TCommandLine& Options) {
         return 1;
     }
     QApplication Application(Argc, Argv);
+    // A saver's own window is one monitor's already; the root's fire may keep to one.
+    if (Target->IsRoot() && !OutputKnown(Options.Output))
+        return 2;
     Target->Watch();
     FormSettings = new TFormSettings(Options);
     QuitOnTerminationSignals(FormSettings);
@@ -90,10 +106,6 @@ int RunAsBackground(int Argc, char** Argv, TCommandLine Options) {
             Background.BurntOut = [Argc, Argv] { SuspendTheComputer(Argc, Argv); };
         return RunBackground(Background);
     }
-    if (!Options.Output.isEmpty()) {
-        std::fputs("emberlyn: --output names a Wayland output; this is an X11 session\n", stderr);
-        return 2;
-    }
     // The root window itself, not a saver's window handed over.
     unsetenv("XSCREENSAVER_WINDOW");
     Options.Root = true;
@@ -145,6 +157,16 @@ int main(int Argc, char** Argv) {
     // Parented to the main window so it opens centred over it.
     AboutBox = new TAboutBox(FormSettings);
     CloseOnTerminationSignals(FormSettings);
+    if (!OutputKnown(Parsed.Options.Output))
+        return 2;
+    // Full screen on the monitor named: the window opens there, and fills the monitor it is on.
+    if (!Parsed.Options.Output.isEmpty())
+        for (QScreen* Screen : QGuiApplication::screens())
+            if (Screen->name() == Parsed.Options.Output) {
+                FormSettings->setScreen(Screen);
+                FormSettings->move(Screen->availableGeometry().center() -
+                                   FormSettings->rect().center());
+            }
     FormSettings->show();
     if (Parsed.Options.FullScreen)
         FormSettings->SetFullScreen(true);

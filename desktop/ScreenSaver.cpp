@@ -79,6 +79,11 @@ bool TScreenSaverTarget::Open(std::optional<unsigned long> WindowId) {
         return Fail(QStringLiteral("no window %1 on the display").arg(HexId(FWindowId)));
     FRoot = Attributes.root == FWindowId;
     FSize = QSize(Attributes.width, Attributes.height);
+    int X = 0;
+    int Y = 0;
+    ::Window Child = 0;
+    if (XTranslateCoordinates(FDisplay, FWindowId, Attributes.root, 0, 0, &X, &Y, &Child))
+        FCentre = QPoint(X + Attributes.width / 2, Y + Attributes.height / 2);
     WatchedTarget.store(FWindowId);
     WatchedGone.store(false);
 

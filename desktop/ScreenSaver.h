@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <memory>
@@ -38,6 +39,9 @@ public:
     bool IsRoot() const { return FRoot; }
     // In device pixels.
     QSize Size() const { return FSize; }
+    // Where the window's middle was on the screen as it opened, in device pixels: a saver's
+    // window shows which monitor this copy covers.
+    QPoint Centre() const { return FCentre; }
     QString Error() const { return FError; }
     // The window as Qt sees it; children placed in it are deleted with it.
     QWindow* Window() const { return FWindow.get(); }
@@ -58,6 +62,7 @@ private:
     bool FRoot = false;
     bool FProcessQueued = false;
     QSize FSize;
+    QPoint FCentre;
     QString FError;
 };
 

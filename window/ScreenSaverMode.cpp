@@ -1,12 +1,16 @@
 // Screensaver mode: the same view, drawn into a window another program owns.
 #include "FSettings.h"
 
+#include "FlameClasses.h"
+#include "MonitorFires.h"
 #include "OpenGLControl.h"
 #include "ScreenSaver.h"
 #include "SoundPart.h"
 #include "SoundTurn.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 #include <cmath>
 
@@ -39,25 +43,39 @@ void TFormSettings::StartScreenSaver(TScreenSaverTarget& Target) {
     // moment; the view must not draw once it has.
     Target.WatchChild(OpenGLControl->winId());
     OpenGLControl->WindowGone = [&Target] { return Target.Gone(); };
-    FitScreenSaver(Target.Size());
-    OpenGLControl->show();
-    // Below every other window, as a picture drawn on the root window is.
-    if (Target.IsRoot())
-        OpenGLControl->lower();
-
-    connect(&Target, &TScreenSaverTarget::Resized, this, &TFormSettings::FitScreenSaver);
+    if (Target.IsRoot()) {
+        // The root spans every monitor: each gets a fire of its own.
+        MonitorFires = new TMonitorFires(
+            *OpenGLControl, *Flame, *LivingFire, Target.Window(), LaunchOptions.Output,
+            [this, &Target] { return QRect(QPoint(0, 0), ViewSize(Target.Size())); }, this);
+        MonitorFires->Layout();
+        connect(&Target, &TScreenSaverTarget::Resized, MonitorFires, &TMonitorFires::Layout);
+    } else {
+        // XScreenSaver runs a copy on each monitor, all at once: each starts its fire elsewhere
+        // along the flame's sequence, the first monitor's where a single copy would.
+        StartFireAlong(MonitorHolding(Target.Centre()));
+        FitScreenSaver(Target.Size());
+        OpenGLControl->show();
+        connect(&Target, &TScreenSaverTarget::Resized, this, &TFormSettings::FitScreenSaver);
+    }
     connect(&Target, &TScreenSaverTarget::Destroyed, this, [this] {
         OpenGLControl->LoseWindow();
+        if (MonitorFires)
+            MonitorFires->LoseWindows();
         QCoreApplication::exit(0);
     });
 }
 
-void TFormSettings::FitScreenSaver(QSize Size) {
+QSize TFormSettings::ViewSize(QSize DeviceSize) const {
     // The target's size is in device pixels, the view's geometry is not;
     // rounded up so a scaled screen leaves no uncovered edge.
     const qreal Ratio = OpenGLControl->devicePixelRatio();
-    OpenGLControl->setGeometry(0, 0, static_cast<int>(std::ceil(Size.width() / Ratio)),
-                               static_cast<int>(std::ceil(Size.height() / Ratio)));
+    return {static_cast<int>(std::ceil(DeviceSize.width() / Ratio)),
+            static_cast<int>(std::ceil(DeviceSize.height() / Ratio))};
+}
+
+void TFormSettings::FitScreenSaver(QSize Size) {
+    OpenGLControl->setGeometry(QRect(QPoint(0, 0), ViewSize(Size)));
 }
 
 void TFormSettings::TakeSoundTurn() {
