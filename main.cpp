@@ -3,7 +3,6 @@
 #include "CommandLine.h"
 #include "FAbout.h"
 #include "FSettings.h"
-#include "MonitorFires.h"
 #include "Platform.h"
 #include "ScreenSaver.h"
 #include "SystemSuspend.h"
@@ -20,11 +19,10 @@
 
 namespace {
 
-// The monitor --output names is there; else says which are, in one line, and false.
-bool OutputKnown(const QString& Name) {
-    if (Name.isEmpty() || TMonitorFires::Known(Name))
+// The monitor --output names is among Names; else says which are, in one line, and false.
+bool OutputKnown(const QString& Name, const QStringList& Names) {
+    if (Name.isEmpty() || Names.contains(Name))
         return true;
-    const QStringList Names = TMonitorFires::Names();
     std::fprintf(stderr, "emberlyn: --output '%s': no such output (there are: %s)\n",
                  ShownInLine(Name).toLocal8Bit().constData(),
                  Names.isEmpty() ? "none" : Names.join(", ").toLocal8Bit().constData());
@@ -43,10 +41,15 @@ int RunScreenSaver(int Argc, char** Argv, const TCommandLine& Options) {
         std::fprintf(stderr, "emberlyn: %s\n", Target->Error().toLocal8Bit().constData());
         return 1;
     }
-    QApplication Application(Argc, Argv);
     // A saver's own window is one monitor's already; the root's fire may keep to one.
-    if (Target->IsRoot() && !OutputKnown(Options.Output))
-        return 2;
+    if (Target->IsRoot()) {
+        QStringList Names;
+        for (const TScreenMonitor& Monitor : Target->Monitors())
+            Names << Monitor.Name;
+        if (!OutputKnown(Options.Output, Names))
+            return 2;
+    }
+    QApplication Application(Argc, Argv);
     Target->Watch();
     FormSettings = new TFormSettings(Options);
     QuitOnTerminationSignals(FormSettings);
@@ -152,13 +155,16 @@ int main(int Argc, char** Argv) {
         return 1;
     }
     QApplication Application(Argc, Argv);
+    QStringList Names;
+    for (const QScreen* Screen : QGuiApplication::screens())
+        Names << Screen->name();
+    if (!OutputKnown(Parsed.Options.Output, Names))
+        return 2;
 
     FormSettings = new TFormSettings(Parsed.Options);
     // Parented to the main window so it opens centred over it.
     AboutBox = new TAboutBox(FormSettings);
     CloseOnTerminationSignals(FormSettings);
-    if (!OutputKnown(Parsed.Options.Output))
-        return 2;
     // Full screen on the monitor named: the window opens there, and fills the monitor it is on.
     if (!Parsed.Options.Output.isEmpty())
         for (QScreen* Screen : QGuiApplication::screens())

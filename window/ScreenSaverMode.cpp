@@ -9,10 +9,42 @@
 #include "SoundTurn.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWindow>
 #include <cmath>
+
+namespace {
+
+// The root's monitors in the views' coordinates, or only the one named; where the server knows
+// no monitors, the whole root is one.
+std::vector<TMonitorArea> RootMonitors(const TScreenSaverTarget& Target, const QString& Only,
+                                       qreal Ratio, QSize Whole) {
+    std::vector<TMonitorArea> Areas;
+    const std::vector<TScreenMonitor> Monitors = Target.Monitors();
+    for (const TScreenMonitor& Monitor : Monitors)
+        if (Only.isEmpty() || Monitor.Name == Only) {
+            // Rounded outwards, so a scaled monitor leaves no uncovered edge.
+            const QRect& R = Monitor.Rect;
+            const int Left = static_cast<int>(std::floor(R.x() / Ratio));
+            const int Top = static_cast<int>(std::floor(R.y() / Ratio));
+            Areas.push_back({Left, Top,
+                             static_cast<int>(std::ceil((R.x() + R.width()) / Ratio)) - Left,
+                             static_cast<int>(std::ceil((R.y() + R.height()) / Ratio)) - Top});
+        }
+    if (Monitors.empty())
+        Areas.push_back({0, 0, Whole.width(), Whole.height()});
+    return Areas;
+}
+
+// Which of the monitors a saver's window covers.
+int32_t MonitorIndex(const TScreenSaverTarget& Target) {
+    std::vector<TMonitorArea> Monitors;
+    for (const TScreenMonitor& Monitor : Target.Monitors())
+        Monitors.push_back(
+            {Monitor.Rect.x(), Monitor.Rect.y(), Monitor.Rect.width(), Monitor.Rect.height()});
+    return MonitorAt(Monitors, Target.Centre().x(), Target.Centre().y());
+}
+
+} // namespace
 
 void TFormSettings::StartScreenSaver(TScreenSaverTarget& Target) {
     // The saved colour, as showing the window would set it; width, decay and
@@ -45,15 +77,20 @@ void TFormSettings::StartScreenSaver(TScreenSaverTarget& Target) {
     OpenGLControl->WindowGone = [&Target] { return Target.Gone(); };
     if (Target.IsRoot()) {
         // The root spans every monitor: each gets a fire of its own.
-        MonitorFires = new TMonitorFires(
-            *OpenGLControl, *Flame, *LivingFire, Target.Window(), LaunchOptions.Output,
-            [this, &Target] { return QRect(QPoint(0, 0), ViewSize(Target.Size())); }, this);
-        MonitorFires->Layout();
-        connect(&Target, &TScreenSaverTarget::Resized, MonitorFires, &TMonitorFires::Layout);
+        MonitorFires =
+            new TMonitorFires(*OpenGLControl, *Flame, *LivingFire, Target.Window(), this);
+        const auto Relayout = [this, &Target] {
+            MonitorFires->Layout(RootMonitors(Target, LaunchOptions.Output,
+                                              OpenGLControl->devicePixelRatio(),
+                                              ViewSize(Target.Size())));
+        };
+        Relayout();
+        connect(&Target, &TScreenSaverTarget::Resized, MonitorFires, Relayout);
+        connect(&Target, &TScreenSaverTarget::MonitorsChanged, MonitorFires, Relayout);
     } else {
         // XScreenSaver runs a copy on each monitor, all at once: each starts its fire elsewhere
         // along the flame's sequence, the first monitor's where a single copy would.
-        StartFireAlong(MonitorHolding(Target.Centre()));
+        StartFireAlong(MonitorIndex(Target));
         FitScreenSaver(Target.Size());
         OpenGLControl->show();
         connect(&Target, &TScreenSaverTarget::Resized, this, &TFormSettings::FitScreenSaver);

@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# Several monitors on X11, on one real X server (Xorg's dummy driver, whose RandR outputs are
+# placed and unplugged as real ones are): a fire of its own on each monitor of the root window,
+# side by side and stacked, followed as monitors come and go, one for a mirrored pair; --output
+# on X11 and a name that is no monitor's; the window's full screen on the monitor holding it.
+source "$(dirname "$0")/lib.sh"
+# What the program said, and the monitors as they were, with any failure.
+fail() {
+  cat "$WORK/out.log" >&2 2>/dev/null || true
+  xrandr --listmonitors >&2 2>/dev/null || true
+  echo "FAIL: $*" >&2
+  exit 1
+}
+XORG=
+WM=
+trap '[ -n "$PID" ] && kill -9 "$PID" 2>/dev/null; [ -n "$WM" ] && kill "$WM" 2>/dev/null
+  [ -n "$XORG" ] && kill "$XORG" 2>/dev/null; wait 2>/dev/null; rm -rf "$WORK"' EXIT
+unset WAYLAND_DISPLAY WAYLAND_SOCKET XDG_SESSION_TYPE XSCREENSAVER_WINDOW
+
+# Virtual: room for every layout below.
+cat >"$WORK/xorg.conf" <<'EOF'
+Section "Device"
+ Identifier "d"
+ Driver "dummy"
+ VideoRam 512000
+EndSection
+Section "Monitor"
+ Identifier "m"
+ HorizSync 5.0-1000.0
+ VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+ Identifier "s"
+ Device "d"
+ Monitor "m"
+ DefaultDepth 24
+ SubSection "Display"
+  Depth 24
+  Virtual 2560 2048
+ EndSubSection
+EndSection
+EOF
+command -v Xorg >/dev/null || { echo "SKIP: no Xorg (xserver-xorg-core)"; exit 0; }
+: >"$WORK/display"
+Xorg -displayfd 3 -config "$WORK/xorg.conf" -noreset -nolisten tcp -logfile "$WORK/xorg.log" \
+  3>"$WORK/display" >"$WORK/xorg.out" 2>&1 &
+XORG=$!
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; kill -0 $XORG 2>/dev/null || break
+  sleep 0.1; done
+[ -s "$WORK/display" ] || { cat "$WORK/xorg.out" "$WORK/xorg.log" >&2; fail "Xorg did not start"; }
+export DISPLAY=":$(head -n1 "$WORK/display")"
+
+xrandr --newmode big 79 1280 1328 1440 1680 1024 1025 1028 1066 +hsync +vsync
+xrandr --newmode small 63.5 1024 1072 1176 1328 768 771 775 798 -hsync +vsync
+for output in DUMMY0 DUMMY1 DUMMY2; do
+  xrandr --addmode $output big
+  xrandr --addmode $output small
+done
+# Outputs as given, the rest off: "DUMMY0 big 0x0 DUMMY1 small 1280x0 ...".
+layout() {
+  local args=() used=" "
+  while [ $# -gt 0 ]; do
+    args+=(--output "$1" --mode "$2" --pos "$3")
+    used+="$1 "
+    shift 3
+  done
+  for output in DUMMY0 DUMMY1 DUMMY2; do
+    [[ $used == *" $output "* ]] || args+=(--output $output --off)
+  done
+  xrandr "${args[@]}"
+}
+
+# The fire windows on the root, as "WxH+X+Y", sorted.
+fires() {
+  xwininfo -root -children | awk '/\("emberlyn" "emberlyn"\)/ { print $(NF-1) }' | sort
+}
+# Each of the given areas, exactly, burns a fire.
+fires_are() { [ "$(fires)" = "$(printf '%s\n' "$@" | sort)" ]; }
+
+shoot() { import -window root "$WORK/root.png" 2>/dev/null; }
+# Mean red over part WxH+X+Y of the last shot.
+red() { convert "$WORK/root.png" -crop "$1" +repage -format "%[fx:mean.r]" info:; }
+# A whole fire of its own in monitor WxH+X+Y: a bright band along its bottom edge (the flame is
+# drawn to the very edge) and a dark top fifth, below where the window's menu bar may be.
+whole_fire() {
+  local w h x y
+  IFS='x+' read -r w h x y <<<"$1"
+  local bottom top
+  bottom=$(red "$((w - 20))x$((h / 20))+$((x + 10))+$((y + h - h / 20))") || return 1
+  top=$(red "$((w - 20))x$((h / 5 - 40))+$((x + 10))+$((y + 40))") || return 1
+  awk -v b="$bottom" -v t="$top" 'BEGIN { exit !(b > 0.2 && t < 0.02) }'
+}
+# Every monitor given shows a whole fire in the same shot.
+all_burn() {
+  shoot || return 1
+  for area in "$@"; do whole_fire "$area" || return 1; done
+}
+# Two monitors' pictures, the bottom 1000x300 of each, are not one picture.
+differ() {
+  local a b
+  IFS='x+' read -r _ ah ax ay <<<"$1"
+  IFS='x+' read -r _ bh bx by <<<"$2"
+  convert "$WORK/root.png" -crop "1000x300+$ax+$((ay + ah - 300))" +repage "$WORK/a.png"
+  convert "$WORK/root.png" -crop "1000x300+$bx+$((by + bh - 300))" +repage "$WORK/b.png"
+  a=$(compare -metric RMSE "$WORK/a.png" "$WORK/b.png" null: 2>&1 | sed 's/.*(\(.*\)).*/\1/') || true
+  awk -v d="$a" 'BEGIN { exit !(d > 0.05) }' || fail "the monitors show one picture (RMSE $a)"
+}
+
+# Side by side, two sizes.
+BIG0=1280x1024+0+0 SMALL1=1024x768+1280+0 SMALL2=1024x768+0+1024
+layout DUMMY0 big 0x0 DUMMY1 small 1280x0
+"$PROGRAM" --background >"$WORK/out.log" 2>&1 &
+PID=$!
+wait_for "fires_are $BIG0 $SMALL1"
+wait_for "all_burn $BIG0 $SMALL1"
+differ $BIG0 $SMALL1
+
+# Stacked: one monitor unplugged and another plugged in below while the fire burns.
+layout DUMMY0 big 0x0 DUMMY2 small 0x1024
+wait_for "fires_are $BIG0 $SMALL2"
+wait_for "all_burn $BIG0 $SMALL2"
+differ $BIG0 $SMALL2
+# Down to one, then a third added beside the two.
+layout DUMMY0 big 0x0
+wait_for "fires_are $BIG0"
+wait_for "all_burn $BIG0"
+layout DUMMY0 big 0x0 DUMMY1 small 1280x0 DUMMY2 small 0x1024
+wait_for "fires_are $BIG0 $SMALL1 $SMALL2"
+wait_for "all_burn $BIG0 $SMALL1 $SMALL2"
+
+# A mirrored pair shows one fire, and a monitor inside another none of its own.
+layout DUMMY0 big 0x0 DUMMY1 big 0x0
+wait_for "fires_are $BIG0"
+layout DUMMY0 big 0x0 DUMMY1 small 0x0
+wait_for "fires_are $BIG0"
+wait_for "all_burn $BIG0"
+kill -TERM $PID
+finish 0
+
+# --output keeps the root's fire to the one monitor named, for --background and --root alike.
+layout DUMMY0 big 0x0 DUMMY1 small 1280x0
+for mode in --background --root; do
+  "$PROGRAM" $mode --output DUMMY1 >"$WORK/out.log" 2>&1 &
+  PID=$!
+  wait_for "fires_are $SMALL1"
+  wait_for "all_burn $SMALL1"
+  kill -TERM $PID
+  finish 0
+done
+# A name that is no monitor's: one line naming those there are, and exit 2.
+for mode in --background --root --full-screen; do
+  code=0
+  "$PROGRAM" $mode --output HDMI-9 >"$WORK/out.log" 2>"$WORK/err.log" || code=$?
+  [ "$code" = 2 ] || fail "$mode --output HDMI-9: exit code $code"
+  [ "$(cat "$WORK/err.log")" = "emberlyn: --output 'HDMI-9': no such output (there are: DUMMY0, DUMMY1)" ] ||
+    fail "$mode --output HDMI-9 said: $(cat "$WORK/err.log")"
+done
+
+# The window's full screen, under a window manager: on the monitor that holds the window.
+openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+WM=$!
+wait_for "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'"
+full_on() { [ "$(geometry | tr ' ' :)" = "$(IFS='x+' read -r w h x y <<<"$1"; echo "$x:$y:$w:$h")" ]; }
+start "$PROGRAM" 0.5
+xdotool windowmove --sync "$WINDOW" 1400 100
+wait_for "[ \"\$(geometry | cut -d' ' -f1)\" -ge 1280 ]"
+keys F11
+wait_for "full_on $SMALL1"
+wait_for "shoot && whole_fire $SMALL1"
+# The display is held while it is full screen there: the X server's own saver stays away.
+saver() { /usr/bin/python3 "$(dirname "$0")/../x_saver.py" "$@"; }
+saver timeout 1
+wait_for '[ "$(saver | cut -d" " -f2)" -ge 2500 ]'
+[ "$(saver | cut -d' ' -f1)" != on ] || fail "the X server's saver came over a full-screen fire"
+saver timeout 0
+saver reset
+keys F11
+wait_for "! full_on $SMALL1"
+keys ctrl+q
+finish 0
+# --full-screen --output starts full screen on the monitor named.
+"$PROGRAM" --full-screen --output DUMMY1 >"$WORK/out.log" 2>&1 &
+PID=$!
+WINDOW=
+wait_for 'WINDOW=$(xdotool search --onlyvisible --name "^Emberlyn$" 2>/dev/null | head -n1); [ -n "$WINDOW" ]'
+wait_for "full_on $SMALL1"
+kill -TERM $PID
+finish 0
+echo "PASS"
