@@ -106,14 +106,28 @@ differ() {
   awk -v d="$a" 'BEGIN { exit !(d > 0.05) }' || fail "the monitors show one picture (RMSE $a)"
 }
 
-# Side by side, two sizes.
+# The user's yellow fire on a monitor: lit, and hardly any of it red alone.
+yellow() {
+  local lit reddish
+  convert "$WORK/root.png" -crop "$1" +repage "$WORK/part.png"
+  lit=$(convert "$WORK/part.png" -fx 'r > 0.08' -format '%[fx:mean]' info:)
+  reddish=$(convert "$WORK/part.png" -fx 'r > 0.08 && g < 0.4 * r' -format '%[fx:mean]' info:)
+  awk -v l="$lit" -v r="$reddish" 'BEGIN { exit !(l > 0.05 && r < 0.05 * l) }' ||
+    fail "not the user's yellow fire on $1: lit $lit, red alone $reddish"
+}
+
+# Side by side, two sizes, every monitor in the user's colour.
 BIG0=1280x1024+0+0 SMALL1=1024x768+1280+0 SMALL2=1024x768+0+1024
+printf '[TApplication.FormSettings]\nMenuRed_Checked=0\nMenuYellow_Checked=1\n' >"$HOME/.emberlyn"
 layout DUMMY0 big 0x0 DUMMY1 small 1280x0
 "$PROGRAM" --background >"$WORK/out.log" 2>&1 &
 PID=$!
 wait_for "fires_are $BIG0 $SMALL1"
 wait_for "all_burn $BIG0 $SMALL1"
 differ $BIG0 $SMALL1
+yellow $BIG0
+yellow $SMALL1
+rm "$HOME/.emberlyn"
 
 # Stacked: one monitor unplugged and another plugged in below while the fire burns.
 layout DUMMY0 big 0x0 DUMMY2 small 0x1024
