@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Several monitors on X11, on one real X server (Xorg's dummy driver, whose RandR outputs are
 # placed and unplugged as real ones are): a fire of its own on each monitor of the root window,
-# side by side and stacked, followed as monitors come and go, one for a mirrored pair; --output
-# on X11 and a name that is no monitor's; the window's full screen on the monitor holding it.
+# side by side and stacked, in the user's colour, followed as monitors come and go, one for a
+# mirrored pair; --output on X11 and a name that is no monitor's; screensaver copies on two
+# monitors burning different fires; the window's full screen on the monitor holding it.
 source "$(dirname "$0")/lib.sh"
 # What the program said, and the monitors as they were, with any failure.
 fail() {
@@ -13,7 +14,9 @@ fail() {
 }
 XORG=
 WM=
-trap '[ -n "$PID" ] && kill -9 "$PID" 2>/dev/null; [ -n "$WM" ] && kill "$WM" 2>/dev/null
+OTHERS=
+trap '[ -n "$PID" ] && kill -9 "$PID" 2>/dev/null; [ -n "$OTHERS" ] && kill -9 $OTHERS 2>/dev/null
+  [ -n "$WM" ] && kill "$WM" 2>/dev/null
   [ -n "$XORG" ] && kill "$XORG" 2>/dev/null; wait 2>/dev/null; rm -rf "$WORK"' EXIT
 unset WAYLAND_DISPLAY WAYLAND_SOCKET XDG_SESSION_TYPE XSCREENSAVER_WINDOW
 
@@ -95,21 +98,24 @@ all_burn() {
   shoot || return 1
   for area in "$@"; do whole_fire "$area" || return 1; done
 }
-# Two monitors' pictures, the bottom 1000x300 of each, are not one picture.
+# Two monitors' pictures, the bottom WxH (1000x300 unless given) of each, are not one picture.
 differ() {
-  local a b
+  local a b cw ch
   IFS='x+' read -r _ ah ax ay <<<"$1"
   IFS='x+' read -r _ bh bx by <<<"$2"
-  convert "$WORK/root.png" -crop "1000x300+$ax+$((ay + ah - 300))" +repage "$WORK/a.png"
-  convert "$WORK/root.png" -crop "1000x300+$bx+$((by + bh - 300))" +repage "$WORK/b.png"
+  IFS=x read -r cw ch <<<"${3:-1000x300}"
+  convert "$WORK/root.png" -crop "${cw}x$ch+$ax+$((ay + ah - ch))" +repage "$WORK/a.png"
+  convert "$WORK/root.png" -crop "${cw}x$ch+$bx+$((by + bh - ch))" +repage "$WORK/b.png"
   a=$(compare -metric RMSE "$WORK/a.png" "$WORK/b.png" null: 2>&1 | sed 's/.*(\(.*\)).*/\1/') || true
   awk -v d="$a" 'BEGIN { exit !(d > 0.05) }' || fail "the monitors show one picture (RMSE $a)"
 }
 
-# The user's yellow fire on a monitor: lit, and hardly any of it red alone.
+# The user's yellow fire on a monitor, in a part of its bottom: lit, and hardly any of it red
+# alone.
 yellow() {
-  local lit reddish
-  convert "$WORK/root.png" -crop "$1" +repage "$WORK/part.png"
+  local lit reddish w h x y
+  IFS='x+' read -r w h x y <<<"$1"
+  convert "$WORK/root.png" -crop "600x200+$((x + 20))+$((y + h - 200))" +repage "$WORK/part.png"
   lit=$(convert "$WORK/part.png" -fx 'r > 0.08' -format '%[fx:mean]' info:)
   reddish=$(convert "$WORK/part.png" -fx 'r > 0.08 && g < 0.4 * r' -format '%[fx:mean]' info:)
   awk -v l="$lit" -v r="$reddish" 'BEGIN { exit !(l > 0.05 && r < 0.05 * l) }' ||
@@ -169,6 +175,31 @@ for mode in --background --root --full-screen; do
   [ "$(cat "$WORK/err.log")" = "emberlyn: --output 'HDMI-9': no such output (there are: DUMMY0, DUMMY1)" ] ||
     fail "$mode --output HDMI-9 said: $(cat "$WORK/err.log")"
 done
+
+# XScreenSaver's copies, one in a window on each monitor, started together: each burns a fire of
+# its own. At --max-fps 5 every frame advances the flame by its longest step, a tenth of a
+# second, so copies drawing the same sequence would show one picture frame by frame.
+for place in 100+100 1400+100; do
+  xlogo -title "host ${place%+*}" -geometry "400x300+$place" >/dev/null 2>&1 &
+  OTHERS+=" $!"
+done
+host() { xdotool search --onlyvisible --name "^host $1\$" 2>/dev/null | head -n1; }
+wait_for '[ -n "$(host 100)" ] && [ -n "$(host 1400)" ]'
+COPIES=
+for x in 100 1400; do
+  "$PROGRAM" --window-id "$(host $x)" --max-fps 5 >>"$WORK/out.log" 2>&1 &
+  COPIES+=" $!"
+done
+OTHERS+=$COPIES
+wait_for "all_burn 400x300+100+100 400x300+1400+100"
+# A shot takes a good part of a frame: each finds the copies at another moment.
+for _ in 1 2 3 4 5; do
+  shoot
+  differ 400x300+100+100 400x300+1400+100 380x100
+done
+kill $OTHERS
+wait $OTHERS 2>/dev/null || true
+OTHERS=
 
 # The window's full screen, under a window manager: on the monitor that holds the window.
 openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
