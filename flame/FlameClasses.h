@@ -13,7 +13,7 @@ const std::mt19937& RandomGenerator();
 // same sequence, so fires started together differ; index 0 keeps the sequence as it is. Call it
 // before any flame steps.
 void StartFireAlong(int32_t Index);
-// Draws each stretch skips: about twenty seconds of the widest fire, a moment of the discard.
+// Draws in a stretch: some twenty seconds of the widest, fastest fire, skipped in milliseconds.
 constexpr uint64_t FireStretchDraws = uint64_t(1) << 20;
 
 // A field of heat values burnt forward in time, fed by a flickering fuel row, and the colour
