@@ -43,7 +43,8 @@ Section "Screen"
  EndSubSection
 EndSection
 EOF
-command -v Xorg >/dev/null || { echo "SKIP: no Xorg (xserver-xorg-core)"; exit 0; }
+# Skipped (exit 77) only where there is no Xorg to start at all.
+command -v Xorg >/dev/null || { echo "SKIP: no Xorg (xserver-xorg-core)"; exit 77; }
 : >"$WORK/display"
 Xorg -displayfd 3 -config "$WORK/xorg.conf" -noreset -nolisten tcp -logfile "$WORK/xorg.log" \
   3>"$WORK/display" >"$WORK/xorg.out" 2>&1 &
