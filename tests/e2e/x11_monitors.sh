@@ -45,13 +45,21 @@ EndSection
 EOF
 # Skipped (exit 77) only where there is no Xorg to start at all.
 command -v Xorg >/dev/null || { echo "SKIP: no Xorg (xserver-xorg-core)"; exit 77; }
-: >"$WORK/display"
-Xorg -displayfd 3 -config "$WORK/xorg.conf" -noreset -nolisten tcp -logfile "$WORK/xorg.log" \
-  3>"$WORK/display" >"$WORK/xorg.out" 2>&1 &
-XORG=$!
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; kill -0 $XORG 2>/dev/null || break
-  sleep 0.1; done
-[ -s "$WORK/display" ] || { cat "$WORK/xorg.out" "$WORK/xorg.log" >&2; fail "Xorg did not start"; }
+# Another server starting at the same moment may take the number Xorg chose; it then ends, and
+# the next try picks another.
+for attempt in 1 2 3; do
+  : >"$WORK/display"
+  Xorg -displayfd 3 -config "$WORK/xorg.conf" -noreset -nolisten tcp -logfile "$WORK/xorg.log" \
+    3>"$WORK/display" >"$WORK/xorg.out" 2>&1 &
+  XORG=$!
+  for _ in $(seq 100); do [ -s "$WORK/display" ] && break; kill -0 $XORG 2>/dev/null || break
+    sleep 0.1; done
+  [ -s "$WORK/display" ] && DISPLAY=":$(head -n1 "$WORK/display")" xrandr >/dev/null 2>&1 && break
+  kill $XORG 2>/dev/null || true
+  wait $XORG 2>/dev/null || true
+  XORG=
+  [ $attempt = 3 ] && { cat "$WORK/xorg.out" "$WORK/xorg.log" >&2; fail "Xorg did not start"; }
+done
 export DISPLAY=":$(head -n1 "$WORK/display")"
 
 xrandr --newmode big 79 1280 1328 1440 1680 1024 1025 1028 1066 +hsync +vsync
