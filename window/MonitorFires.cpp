@@ -85,8 +85,12 @@ void TMonitorFires::Layout(const std::vector<TMonitorArea>& Monitors) {
 }
 
 void TMonitorFires::Invalidate() {
-    for (const std::unique_ptr<TFire>& Fire : FFires)
+    for (const std::unique_ptr<TFire>& Fire : FFires) {
+        // A blank screen or short power holds every monitor's frames, as it holds the lead's.
+        Fire->Control->SetUnseen(FLead.Unseen());
+        Fire->Control->SavingFps = FLead.SavingFps;
         Fire->Control->Invalidate();
+    }
 }
 
 void TMonitorFires::LoseWindows() {

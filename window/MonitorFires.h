@@ -23,7 +23,7 @@ public:
     // Places the fires on the monitors as they are now, in the views' coordinates; none burns
     // where there are none.
     void Layout(const std::vector<TMonitorArea>& Monitors);
-    // Asks every further view for its next frame.
+    // Asks every further view for its next frame, held back as the lead view is.
     void Invalidate();
     // The root gone, the further views draw nothing more.
     void LoseWindows();
