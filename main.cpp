@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +18,16 @@
 #include <unistd.h>
 
 namespace {
+
+// The monitor --output names is among Names; else says which are, in one line, and false.
+bool OutputKnown(const QString& Name, const QStringList& Names) {
+    if (Name.isEmpty() || Names.contains(Name))
+        return true;
+    std::fprintf(stderr, "emberlyn: --output '%s': no such output (there are: %s)\n",
+                 ShownInLine(Name).toLocal8Bit().constData(),
+                 Names.isEmpty() ? "none" : Names.join(", ").toLocal8Bit().constData());
+    return false;
+}
 
 // The fire drawn into a window a screensaver hands over, until the saver
 // ends it by a signal or by destroying the window. Nothing is saved.
@@ -29,6 +40,14 @@ int RunScreenSaver(int Argc, char** Argv, const TCommandLine& Options) {
     if (!Target->Open(Options.WindowId)) {
         std::fprintf(stderr, "emberlyn: %s\n", Target->Error().toLocal8Bit().constData());
         return 1;
+    }
+    // A saver's own window is one monitor's already; the root's fire may keep to one.
+    if (Target->IsRoot()) {
+        QStringList Names;
+        for (const TScreenMonitor& Monitor : Target->Monitors())
+            Names << Monitor.Name;
+        if (!OutputKnown(Options.Output, Names))
+            return 2;
     }
     QApplication Application(Argc, Argv);
     Target->Watch();
@@ -90,10 +109,6 @@ int RunAsBackground(int Argc, char** Argv, TCommandLine Options) {
             Background.BurntOut = [Argc, Argv] { SuspendTheComputer(Argc, Argv); };
         return RunBackground(Background);
     }
-    if (!Options.Output.isEmpty()) {
-        std::fputs("emberlyn: --output names a Wayland output; this is an X11 session\n", stderr);
-        return 2;
-    }
     // The root window itself, not a saver's window handed over.
     unsetenv("XSCREENSAVER_WINDOW");
     Options.Root = true;
@@ -140,11 +155,24 @@ int main(int Argc, char** Argv) {
         return 1;
     }
     QApplication Application(Argc, Argv);
+    QStringList Names;
+    for (const QScreen* Screen : QGuiApplication::screens())
+        Names << Screen->name();
+    if (!OutputKnown(Parsed.Options.Output, Names))
+        return 2;
 
     FormSettings = new TFormSettings(Parsed.Options);
     // Parented to the main window so it opens centred over it.
     AboutBox = new TAboutBox(FormSettings);
     CloseOnTerminationSignals(FormSettings);
+    // Full screen on the monitor named: the window opens there, and fills the monitor it is on.
+    if (!Parsed.Options.Output.isEmpty())
+        for (QScreen* Screen : QGuiApplication::screens())
+            if (Screen->name() == Parsed.Options.Output) {
+                FormSettings->setScreen(Screen);
+                FormSettings->move(Screen->availableGeometry().center() -
+                                   FormSettings->rect().center());
+            }
     FormSettings->show();
     if (Parsed.Options.FullScreen)
         FormSettings->SetFullScreen(true);

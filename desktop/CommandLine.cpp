@@ -41,8 +41,11 @@ const TOptionText Options[] = {
      {},
      "Screensaver and background: play the fire sound at the saved volume; refused in the "
      "window."},
-    {{"background"}, {}, "Draw the fire as the desktop's background, on Wayland on every output."},
-    {{"output"}, "NAME", "Background: draw only on the Wayland output NAME."},
+    {{"background"}, {}, "Draw the fire as the desktop's background, a fire on every monitor."},
+    {{"output"},
+     "NAME",
+     "Background, --root and --full-screen: only the monitor NAME (a RandR monitor on X11, "
+     "an output on Wayland)."},
 };
 
 // What the user typed, fit for the one line of an error: control characters
@@ -265,8 +268,11 @@ TParsedCommandLine ParseCommandLine(const QStringList& Arguments) {
                 QStringLiteral("--output '%1': give the name of an output").arg(Shown(Name)));
         O.Output = Name;
     }
-    if (!O.Output.isEmpty() && !O.Background)
-        return Fail(QStringLiteral("--output needs --background"));
+    if (!O.Output.isEmpty() && O.WindowId)
+        return Fail(QStringLiteral("--output cannot be combined with --window-id, a window "
+                                   "of its own"));
+    if (!O.Output.isEmpty() && !O.Background && !O.Root && !O.FullScreen)
+        return Fail(QStringLiteral("--output needs --background, --root or --full-screen"));
     if (O.Background && O.ScreenSaver())
         return Fail(QStringLiteral("--background cannot be combined with --root or --window-id"));
     // Nothing asked for is quietly left undone.
@@ -281,4 +287,8 @@ TParsedCommandLine ParseCommandLine(const QStringList& Arguments) {
         return Fail(
             QStringLiteral("--timer-action suspend cannot be combined with --root or --window-id"));
     return Result;
+}
+
+QString ShownInLine(const QString& Text) {
+    return Shown(Text);
 }

@@ -20,7 +20,8 @@ struct TCommandLine {
     std::optional<unsigned long> WindowId;
     // In screensaver mode the fire is silent unless asked for.
     bool Sound = false;
-    // The desktop's background; on Wayland on every output or the named one.
+    // The desktop's background, on every monitor or the one Output names; Output also names
+    // the monitor of the root window's fire and of the window's full screen.
     bool Background = false;
     QString Output;
     TRenderer Renderer = TRenderer::Auto;
@@ -45,3 +46,6 @@ QString ProgramVersion();
 
 // An X window id: a positive decimal, or hexadecimal after 0x; 32 bits.
 std::optional<unsigned long> ParseWindowId(const QString& Text);
+
+// What the user typed, with its control characters escaped, fit for one line of an error.
+QString ShownInLine(const QString& Text);

@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 #include <QWindow>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 #include <atomic>
 #include <cstdlib>
 
@@ -78,7 +79,23 @@ bool TScreenSaverTarget::Open(std::optional<unsigned long> WindowId) {
     if (!XGetWindowAttributes(FDisplay, FWindowId, &Attributes))
         return Fail(QStringLiteral("no window %1 on the display").arg(HexId(FWindowId)));
     FRoot = Attributes.root == FWindowId;
+    int RandrErrors = 0;
+    int Major = 0;
+    int Minor = 0;
+    if (!XRRQueryExtension(FDisplay, &FRandrEvents, &RandrErrors) ||
+        !XRRQueryVersion(FDisplay, &Major, &Minor) || Major < 1 || (Major == 1 && Minor < 5))
+        FRandrEvents = -1;
+    // The root's fires follow the monitors; a saver's window is one monitor's whatever comes.
+    if (FRoot && FRandrEvents >= 0)
+        XRRSelectInput(FDisplay, FWindowId,
+                       RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask |
+                           RROutputChangeNotifyMask);
     FSize = QSize(Attributes.width, Attributes.height);
+    int X = 0;
+    int Y = 0;
+    ::Window Child = 0;
+    if (XTranslateCoordinates(FDisplay, FWindowId, Attributes.root, 0, 0, &X, &Y, &Child))
+        FCentre = QPoint(X + Attributes.width / 2, Y + Attributes.height / 2);
     WatchedTarget.store(FWindowId);
     WatchedGone.store(false);
 
@@ -93,6 +110,25 @@ void TScreenSaverTarget::Watch() {
     connect(FNotifier, &QSocketNotifier::activated, this, &TScreenSaverTarget::ProcessEvents);
     // The attribute request may have read events into the queue already.
     QMetaObject::invokeMethod(this, &TScreenSaverTarget::ProcessEvents, Qt::QueuedConnection);
+}
+
+std::vector<TScreenMonitor> TScreenSaverTarget::Monitors() const {
+    std::vector<TScreenMonitor> Monitors;
+    if (!FDisplay || FRandrEvents < 0)
+        return Monitors;
+    int Count = 0;
+    XRRMonitorInfo* Infos =
+        XRRGetMonitors(FDisplay, RootWindow(FDisplay, DefaultScreen(FDisplay)), True, &Count);
+    for (int I = 0; I < Count; ++I) {
+        char* Name = XGetAtomName(FDisplay, Infos[I].name);
+        Monitors.push_back({QString::fromLocal8Bit(Name ? Name : ""),
+                            QRect(Infos[I].x, Infos[I].y, Infos[I].width, Infos[I].height)});
+        if (Name)
+            XFree(Name);
+    }
+    if (Infos)
+        XRRFreeMonitors(Infos);
+    return Monitors;
 }
 
 void TScreenSaverTarget::WatchChild(unsigned long ChildId) {
@@ -125,6 +161,8 @@ void TScreenSaverTarget::Ended() {
 
 void TScreenSaverTarget::ProcessEvents() {
     FProcessQueued = false;
+    // One change of layout comes as a burst of events: told once.
+    bool Changed = false;
     while (XPending(FDisplay)) {
         XEvent Event;
         XNextEvent(FDisplay, &Event);
@@ -137,6 +175,12 @@ void TScreenSaverTarget::ProcessEvents() {
         } else if (Event.type == DestroyNotify && Event.xdestroywindow.window == FWindowId) {
             Ended();
             return;
+        } else if (FRandrEvents >= 0 && Event.type >= FRandrEvents &&
+                   Event.type <= FRandrEvents + RRNotify) {
+            XRRUpdateConfiguration(&Event);
+            Changed = true;
         }
     }
+    if (Changed)
+        emit MonitorsChanged();
 }

@@ -1,14 +1,23 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QSocketNotifier;
 class QWindow;
 struct _XDisplay;
+
+// A RandR monitor, in device pixels.
+struct TScreenMonitor {
+    QString Name;
+    QRect Rect;
+};
 
 // The X window a screensaver hands over, watched on a connection of its own
 // so its size and its end are known whatever Qt selects on it.
@@ -38,12 +47,20 @@ public:
     bool IsRoot() const { return FRoot; }
     // In device pixels.
     QSize Size() const { return FSize; }
+    // Where the window's middle was on the screen as it opened, in device pixels: a saver's
+    // window shows which monitor this copy covers.
+    QPoint Centre() const { return FCentre; }
     QString Error() const { return FError; }
+    // The server's RandR monitors as they are now, asked of it, not of Qt, whose picture of
+    // them can lag behind a change. Empty where RandR 1.5 is missing.
+    std::vector<TScreenMonitor> Monitors() const;
     // The window as Qt sees it; children placed in it are deleted with it.
     QWindow* Window() const { return FWindow.get(); }
 
 signals:
     void Resized(QSize Size);
+    // Monitors were plugged in, unplugged, moved or resized; only the root reports them.
+    void MonitorsChanged();
     void Destroyed();
 
 private:
@@ -57,7 +74,11 @@ private:
     unsigned long FWindowId = 0;
     bool FRoot = false;
     bool FProcessQueued = false;
+    // The first of RandR's event numbers, or -1 where RandR 1.5 is missing; only the root
+    // selects them.
+    int FRandrEvents = -1;
     QSize FSize;
+    QPoint FCentre;
     QString FError;
 };
 

@@ -63,6 +63,11 @@ const std::mt19937& RandomGenerator() {
     return Generator();
 }
 
+void StartFireAlong(int32_t Index) {
+    if (Index > 0)
+        Generator().discard(uint64_t(Index) * FireStretchDraws);
+}
+
 TFlame2D::TFlame2D() {
     FJitterAmplitude = 100;
     Decay = 2;
@@ -167,6 +172,21 @@ void TFlame2D::Advance(float seconds) {
     while (stepTime <= double(FPendingTime)) {
         FPendingTime = float(double(FPendingTime) - stepTime);
         Step();
+    }
+}
+
+void TFlame2D::Follow(const TFlame2D& Lead) {
+    if (FFlameWidth != Lead.FFlameWidth)
+        SetFlameWidth(Lead.FFlameWidth);
+    Decay = Lead.Decay;
+    FStepsPerSecond = Lead.FStepsPerSecond;
+    FBurningDown = Lead.FBurningDown;
+    if (FKeyColors != Lead.FKeyColors || FKeyPositions != Lead.FKeyPositions ||
+        FUseAlpha != Lead.FUseAlpha) {
+        FKeyColors = Lead.FKeyColors;
+        FKeyPositions = Lead.FKeyPositions;
+        FUseAlpha = Lead.FUseAlpha;
+        FPalette = Lead.FPalette;
     }
 }
 

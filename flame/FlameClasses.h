@@ -9,6 +9,12 @@
 // The one generator behind every random draw of the flame: seeded with 0 on first use and never
 // reseeded, so every run burns the same way. Read-only; a copy replays what the next steps draw.
 const std::mt19937& RandomGenerator();
+// A separate process drawing another monitor's fire starts Index long stretches further along the
+// same sequence, so fires started together differ; index 0 keeps the sequence as it is. Call it
+// before any flame steps.
+void StartFireAlong(int32_t Index);
+// Draws in a stretch: some twenty seconds of the widest, fastest fire, skipped in milliseconds.
+constexpr uint64_t FireStretchDraws = uint64_t(1) << 20;
 
 // A field of heat values burnt forward in time, fed by a flickering fuel row, and the colour
 // table that turns each heat value into a BGRA colour.
@@ -38,6 +44,10 @@ public:
     bool BurntOut() const;
     // Runs the whole steps that the pending time covers; never more than a tenth of a second.
     void Advance(float seconds);
+
+    // Another monitor's flame burning as the lead one is set: width, decay, rate, colours and the
+    // burn-down, each taken only where it differs. Its field and its draws stay its own.
+    void Follow(const TFlame2D& Lead);
 
     // Also clears the heat field, even when the width stays the same; the fuel row is kept.
     void SetFlameWidth(int32_t w);

@@ -6,13 +6,13 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build make pkg-config
   qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins qt6-base-private-dev
-  qt6-wayland libwayland-dev wayland-protocols libxcb1-dev libxcb-shm0-dev libxss-dev libxext-dev
+  qt6-wayland libwayland-dev wayland-protocols libxcb1-dev libxcb-shm0-dev libxss-dev libxext-dev libxrandr-dev
   libgl-dev libgl1-mesa-dri libglx-mesa0
   libopenal-dev libopenal1
   libbenchmark-dev
 )
 if [ "${1:-run}" = test ]; then
-  packages+=(xvfb xauth openbox xdotool x11-apps x11-utils imagemagick
+  packages+=(xvfb xauth xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox xdotool x11-apps x11-utils imagemagick
              clang-14 libclang-rt-14-dev desktop-file-utils appstream dpkg-dev
              dbus python3-dbus python3-gi xscreensaver libxml2-utils
              weston lintian sway grim wtype wayvnc jq xwayland pulseaudio pulseaudio-utils)

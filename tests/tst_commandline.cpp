@@ -91,6 +91,10 @@ void TestCommandLine::acceptedValuesReadBack_data() {
     QTest::newRow("the last output wins")
         << QStringList{"--output=DP-1", "--background", "--output=DP-2"}
         << "background output=DP-2";
+    QTest::newRow("the root window's fire on one monitor")
+        << QStringList{"--root", "--output", "DUMMY1"} << "root output=DUMMY1";
+    QTest::newRow("full screen on one monitor")
+        << QStringList{"--full-screen", "--output=HDMI-1"} << "full-screen output=HDMI-1";
     QTest::newRow("everything for a window")
         << QStringList{"--full-screen", "--timer", "30",         "--timer-action", "suspend",
                        "--max-fps",     "15",      "--renderer", "software"}
@@ -116,6 +120,10 @@ void TestCommandLine::refusedInOneLine_data() {
     QTest::newRow("full screen as the background")
         << QStringList{"--background", "--full-screen"} << "--full-screen";
     QTest::newRow("sound in the window") << QStringList{"--sound"} << "--sound";
+    QTest::newRow("an output for a saver's window")
+        << QStringList{"--window-id", "0x10", "--output", "DP-1"} << "--output";
+    QTest::newRow("an output for the window without full screen")
+        << QStringList{"--output", "DP-1", "--timer", "5"} << "--output";
     QTest::newRow("a screensaver that would suspend")
         << QStringList{"-root", "--timer", "5", "--timer-action", "suspend"}
         << "--timer-action suspend";

@@ -85,6 +85,10 @@ public:
     // showing this window; the target must outlive the form's view.
     void StartScreenSaver(TScreenSaverTarget& Target);
     void FitScreenSaver(QSize Size);
+    // A size in device pixels as the view's geometry has it.
+    QSize ViewSize(QSize DeviceSize) const;
+    // Drawn into the root window: a fire on every monitor.
+    class TMonitorFires* MonitorFires = nullptr;
     // Opens the device and plays, once this copy's turn has come.
     void TakeSoundTurn();
     class TSoundTurn* SoundTurn = nullptr;

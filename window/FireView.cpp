@@ -116,6 +116,15 @@ void TFireView::GLResize(QObject*) {
 }
 
 void TFireView::AdvanceFrame(float Seconds) {
+    if (FLead) {
+        const std::int32_t Width = FFlame.FlameWidth();
+        FFlame.Follow(*FLead);
+        // A new width clears the field: its kindling is no flare-up.
+        if (FFlame.FlameWidth() != Width)
+            FLife.FieldCleared();
+        if (FLife.SparksOn() != FLeadLife->SparksOn())
+            FLife.SetSparks(FLeadLife->SparksOn());
+    }
     FFlame.Advance(Seconds);
     FLife.Frame(FFlame, Seconds);
     UpdateTexture();

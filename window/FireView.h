@@ -40,6 +40,11 @@ public:
     std::int32_t PixelsHeight() const { return FPixelsHeight; }
     std::uint32_t TextureId() const { return FTextureId; }
     void FreePixels();
+    // Another monitor's view: its flame and sparks are set, each frame, as the lead ones are.
+    void Follow(const TFlame2D& Lead, const TLivingFire& LeadLife) {
+        FLead = &Lead;
+        FLeadLife = &LeadLife;
+    }
 
 signals:
     // The flame moved on by a frame's time.
@@ -67,6 +72,8 @@ private:
     TOpenGLControl& FControl;
     TFlame2D& FFlame;
     TLivingFire& FLife;
+    const TFlame2D* FLead = nullptr;
+    const TLivingFire* FLeadLife = nullptr;
     std::array<std::uint32_t, TFlame2D::MaxHeat + 1> FSparkPalette{};
     std::array<std::uint32_t, 5> FSparkPaletteKeys{};
     bool FSparkPaletteMade = false;

@@ -13,6 +13,7 @@
 #include "KeyCodes.h"
 #include "LivingFire.h"
 #include "MediaControls.h"
+#include "MonitorFires.h"
 #include "OpenGLControl.h"
 #include "SoundPart.h"
 #include "UnseenFire.h"
@@ -144,6 +145,8 @@ void TFormSettings::FormShow(QObject*) {
 }
 
 void TFormSettings::FormDestroy(QObject*) {
+    // The other monitors' fires follow the form's flame.
+    delete std::exchange(MonitorFires, nullptr);
     Flame.reset();
     // The sound goes before the fire's events stop reaching it.
     if (LivingFire)
@@ -157,6 +160,8 @@ void TFormSettings::AppIdle(QObject*, bool& Done) {
     Done = false;
     if (OpenGLControl)
         OpenGLControl->Invalidate();
+    if (MonitorFires)
+        MonitorFires->Invalidate();
 }
 
 void TFormSettings::InitMediaControls() {

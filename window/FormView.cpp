@@ -4,6 +4,7 @@
 
 #include "FireView.h"
 #include "FullScreen.h"
+#include "MonitorFires.h"
 #include "OpenGLControl.h"
 #include "SoundPart.h"
 
@@ -59,6 +60,8 @@ void TFormSettings::CreateGLControl(QWidget* Parent) {
 }
 
 void TFormSettings::DestroyGLControl() {
+    // The other monitors' views go first: they follow the form's flame.
+    delete std::exchange(MonitorFires, nullptr);
     TOpenGLControl* Control = OpenGLControl;
     OpenGLControl = nullptr;
     // Placed in a screensaver's window, the control no longer belongs to

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Outputs natively on Wayland: with two outputs, full screen fills the one that holds the
-# window; on an output at scale 2 the fire fills the window at the output's full resolution,
+# window, and --full-screen --output the one named; on an output at scale 2 the fire fills the window at the output's full resolution,
 # with no seam, and the menu's text is drawn sharp, not doubled, on both ways of drawing; at
 # scale 1.5 the fire still fills the window.
 source "$(dirname "$0")/session.sh"
@@ -23,6 +23,26 @@ wait_for '[ "$(view .fullscreen_mode)" = 0 ]'
 read -r x _ w _ < <(geometry)
 [ "$x" -ge "$OX" ] && [ "$w" = 800 ] || fail "back from full screen: $(geometry)"
 keys -M ctrl q -m ctrl
+finish 0
+
+# --full-screen --output starts full screen on the output named, not on the one with the focus.
+sway focus output HEADLESS-1
+as_user_exec env ALSOFT_DRIVERS=null WAYLAND_DEBUG=client XDG_SESSION_TYPE=wayland \
+  "$PROGRAM" --full-screen --output "$SECOND" >"$WORK/out.log" 2>&1 &
+PID=$!
+PROGRAM_PID=$PID
+full_on_second() {
+  [ "$(view .fullscreen_mode)" = 1 ] && [ "$(geometry)" = "$OX $OY $OW $OH" ] && return
+  echo "$(view .fullscreen_mode) $(geometry)" >"$WORK/full.txt"
+  return 1
+}
+end=$((SECONDS + 60))
+until full_on_second; do
+  kill -0 $PID 2>/dev/null || fail "the program ended: $(tail -n 20 "$WORK/out.log")"
+  [ $SECONDS -lt $end ] || fail "not full screen on $SECOND: $(cat "$WORK/full.txt")"
+  sleep 0.1
+done
+kill -TERM $PID
 finish 0
 
 # Scale 2, on an output whose logical size holds the window; then 1.5, which Qt 6.4 draws at
