@@ -408,11 +408,15 @@ void TestUnseen::featuresWhileUnseen() {
     QTRY_VERIFY_WITH_TIMEOUT(!Form->OpenGLControl->Unseen() && Form->OpenGLControl->isExposed(),
                              10000);
     if (Feature == "hold") {
-        // Openbox may bring a minimized window back as a plain one, or not: once the fire is
-        // full screen again, the hold is taken again.
-        if (How == "minimize" && !Form->FullScreenMode->Active())
-            Form->SetFullScreen(true);
-        QTRY_VERIFY2_WITH_TIMEOUT(Form->DisplayHold->Held(), qPrintable(SeenState(*Form)), 10000);
+        // Openbox may bring a minimized window back as a plain one, or not, and on a busy
+        // machine only a moment after it shows: once the fire is full screen again, the hold is
+        // taken again.
+        const auto HeldAgain = [&] {
+            if (How == "minimize" && !Form->FullScreenMode->Active())
+                Form->SetFullScreen(true);
+            return Form->DisplayHold->Held();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(HeldAgain(), qPrintable(SeenState(*Form)), 10000);
     } else if (Feature == "sound") {
         QVERIFY(MixerRunning(true));
     } else if (Feature == "media") {
