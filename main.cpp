@@ -7,6 +7,7 @@
 #include "ScreenSaver.h"
 #include "SystemSuspend.h"
 #include "TerminationSignals.h"
+#include "Translations.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -50,6 +51,7 @@ int RunScreenSaver(int Argc, char** Argv, const TCommandLine& Options) {
             return 2;
     }
     QApplication Application(Argc, Argv);
+    const TTranslations Translations;
     Target->Watch();
     FormSettings = new TFormSettings(Options);
     QuitOnTerminationSignals(FormSettings);
@@ -155,6 +157,7 @@ int main(int Argc, char** Argv) {
         return 1;
     }
     QApplication Application(Argc, Argv);
+    const TTranslations Translations;
     QStringList Names;
     for (const QScreen* Screen : QGuiApplication::screens())
         Names << Screen->name();

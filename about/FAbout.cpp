@@ -32,13 +32,13 @@ QString TAboutBox::OwnershipNotice(int Year) {
     // shows the first.
     const QString Years = Year > FirstYear ? QStringLiteral("%1\u2013%2").arg(FirstYear).arg(Year)
                                            : QString::number(FirstYear);
-    return QStringLiteral("\u00A9 %1 the Emberlyn developers \u00B7 MIT licence").arg(Years);
+    return tr("\u00A9 %1 the Emberlyn developers \u00B7 MIT licence").arg(Years);
 }
 
 void TAboutBox::ShowAbout(const QString& Product, const QString& Version, const QString& GLInfo) {
-    setWindowTitle(QStringLiteral("About ") + Product);
+    setWindowTitle(tr("About %1").arg(Product));
     ProductName->setText(Product);
-    LabelVersion->setText(QStringLiteral("Version ") + Version);
+    LabelVersion->setText(tr("Version %1").arg(Version));
     LabelVersion->adjustSize();
     LabelNotice->setText(OwnershipNotice(QDate::currentDate().year()));
     LabelComments->setText(GLInfo);

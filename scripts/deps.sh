@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build make pkg-config
   qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins qt6-base-private-dev
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   qt6-wayland libwayland-dev wayland-protocols libxcb1-dev libxcb-shm0-dev libxss-dev libxext-dev libxrandr-dev
   libgl-dev libgl1-mesa-dri libglx-mesa0
   libopenal-dev libopenal1

@@ -5,6 +5,7 @@
 #include "ServerSaverHold.h"
 #include "WindowCover.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QTimer>
@@ -22,8 +23,9 @@ constexpr int SettleMs = 500;
 
 TDisplayHold::TDisplayHold(QWidget* Window, QWindow* View, std::function<bool()> Burning)
     : QObject(Window), FWindow(Window), FView(View), FBurning(std::move(Burning)),
-      FSession(new TDisplayInhibitor(QStringLiteral("Emberlyn"),
-                                     QStringLiteral("Showing a fire full screen"), this)),
+      FSession(new TDisplayInhibitor(
+          QStringLiteral("Emberlyn"),
+          QCoreApplication::translate("TDisplayHold", "Showing a fire full screen"), this)),
       FIdle(new TIdleInhibitor(this)), FServerSaver(new TServerSaverHold(this)),
       FCover(new TWindowCover(this)), FSettle(new QTimer(this)) {
     FSettle->setSingleShot(true);

@@ -260,11 +260,13 @@ QString TFireView::GetGLInfo() {
         Renderer = Driver.Renderer;
         Version = Driver.Version;
     } else {
-        Vendor = QStringLiteral("none");
-        Renderer = QStringLiteral("no OpenGL; the fire is drawn by the CPU");
-        Version = QStringLiteral("not available");
+        Vendor = tr("none");
+        Renderer = tr("no OpenGL; the fire is drawn by the CPU");
+        Version = tr("not available");
     }
-    FGLInfo = QStringLiteral("Vendor: ") + Vendor + QStringLiteral("\r\nVideo: ") + Renderer +
-              QStringLiteral("\r\nOpenGL: ") + Version;
+    // One text a line, so that no translator meets the line breaks.
+    FGLInfo = tr("Vendor: %1").arg(Vendor) + QStringLiteral("\r\n") +
+              tr("Video: %1").arg(Renderer) + QStringLiteral("\r\n") +
+              tr("OpenGL: %1").arg(Version);
     return FGLInfo;
 }

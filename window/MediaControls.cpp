@@ -34,10 +34,10 @@ QString IconUrl() {
 
 TMediaControls::TMediaControls(const TControls& Controls)
     : QObject(Controls.Window), FControls(Controls),
-      FPlayer(new TMediaPlayer({QStringLiteral("Emberlyn"), QStringLiteral("org.example.Emberlyn"),
-                                QStringLiteral("Fire"),
-                                QStringLiteral("/org/example/Emberlyn/Fire"), IconUrl()},
-                               this)) {
+      FPlayer(
+          new TMediaPlayer({QStringLiteral("Emberlyn"), QStringLiteral("org.example.Emberlyn"),
+                            tr("Fire"), QStringLiteral("/org/example/Emberlyn/Fire"), IconUrl()},
+                           this)) {
     QMainWindow* Window = FControls.Window;
     FPlayer->OnPlay = [this, Window](bool Playing) {
         FControls.Mute->setChecked(!Playing);

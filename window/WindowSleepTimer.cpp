@@ -121,6 +121,6 @@ void TWindowSleepTimer::UpdateCaption() {
     }
     const double Seconds = double(FTimer.LeftNs()) / 1e9;
     const int Minutes = std::max(1, int(std::ceil(Seconds / 60.0)));
-    FMenu.Left->setText(Minutes == 1 ? tr("1 minute left") : tr("%1 minutes left").arg(Minutes));
+    FMenu.Left->setText(tr("%n minutes left", nullptr, Minutes));
     FMenu.Left->setVisible(true);
 }
