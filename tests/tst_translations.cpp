@@ -7,6 +7,7 @@
 #include "GuiFixture.h"
 #include "Translations.h"
 
+#include <QGroupBox>
 #include <QKeySequence>
 #include <QLibraryInfo>
 #include <QMenu>
@@ -50,7 +51,8 @@ private slots:
     void captionsInThisLanguage();
 
 private:
-    // Each menu item's and title's source text, keyed by its object's name.
+    // Each menu item's, menu's, panel's and About box text's source text,
+    // keyed by its object's name.
     QHash<QString, QString> FSources;
 };
 
@@ -61,6 +63,10 @@ void TestTranslations::initTestCase() {
         for (const QAction* Item : Menu->actions())
             if (!Item->isSeparator())
                 FSources.insert(Key(Item), Item->text());
+    for (const QGroupBox* Panel : Form->findChildren<QGroupBox*>())
+        FSources.insert(Panel->objectName(), Panel->title());
+    FSources.insert("Label3", AboutBox->Label3->text());
+    FSources.insert("ButtonOk", AboutBox->ButtonOk->text());
     // The walk reaches the submenus' items too.
     QVERIFY(FSources.contains("MenuSleep120"));
     QCOMPARE(FSources.value("MenuFiles"), "&Files");
@@ -136,7 +142,10 @@ void TestTranslations::captionsInThisLanguage() {
             Taken.insert(Mnemonic, Item->text());
         }
     }
-    QCOMPARE(Form->GroupBoxSoundVolume->title(), Wanted("FormSettings", "Sound Volume"));
+    const QList<QGroupBox*> Panels = Form->findChildren<QGroupBox*>();
+    QCOMPARE(Panels.size(), 4);
+    for (const QGroupBox* Panel : Panels)
+        QCOMPARE(Panel->title(), Wanted("FormSettings", FSources.value(Panel->objectName())));
 
     // Counts take the language's plural forms.
     for (const int Minutes : {1, 2}) {
@@ -168,10 +177,21 @@ void TestTranslations::captionsInThisLanguage() {
         Title = AboutBox->windowTitle();
         AboutBox->reject();
     });
-    AboutBox->ShowAbout("Emberlyn", "1.0", QString());
+    AboutBox->ShowAbout("Emberlyn", "1.0", Form->GetGLInfo());
     QCOMPARE(Title, English ? QString("About Emberlyn")
                             : Catalogue.translate("TAboutBox", "About %1").arg("Emberlyn"));
-    QCOMPARE(AboutBox->ButtonOk->text(), Wanted("AboutBox", "OK"));
+    QCOMPARE(AboutBox->LabelVersion->text(), Wanted("TAboutBox", "Version %1").arg("1.0"));
+    QCOMPARE(AboutBox->Label3->text(), Wanted("AboutBox", FSources.value("Label3")));
+    QCOMPARE(AboutBox->ButtonOk->text(), Wanted("AboutBox", FSources.value("ButtonOk")));
+    // The driver's lines, each with its label in the language.
+    const QStringList Lines = AboutBox->LabelComments->text().split("\r\n");
+    QCOMPARE(Lines.size(), 3);
+    const char* Labels[] = {"Vendor: %1", "Video: %1", "OpenGL: %1"};
+    for (int I = 0; I < 3; ++I) {
+        const QString Label = Wanted("TFireView", Labels[I]).section("%1", 0, 0);
+        QVERIFY(!Label.isEmpty());
+        QVERIFY2(Lines[I].startsWith(Label), qPrintable(Lines[I]));
+    }
 }
 
 QTEST_MAIN(TestTranslations)
