@@ -9,6 +9,7 @@
 
 #include <QGroupBox>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -172,14 +173,27 @@ void TestTranslations::captionsInThisLanguage() {
     QCOMPARE(Form->MenuQuit->shortcut().toString(QKeySequence::NativeText), Ctrl + "+Q");
 
     // The About box: its caption put together with the product's name.
+    // Its fixed size makes no room for longer words: every text fits its
+    // label, the notice with the longest year range too.
     QString Title;
+    QStringList Clipped;
     QTimer::singleShot(0, AboutBox, [&] {
         Title = AboutBox->windowTitle();
+        AboutBox->LabelNotice->setText(TAboutBox::OwnershipNotice(2099));
+        for (const QLabel* Label : AboutBox->findChildren<QLabel*>()) {
+            if (Label->text().isEmpty())
+                continue;
+            if ((Label->wordWrap() && Label->heightForWidth(Label->width()) > Label->height()) ||
+                (!Label->wordWrap() && Label->sizeHint().width() > Label->width()) ||
+                !Label->parentWidget()->rect().contains(Label->geometry()))
+                Clipped << Label->text();
+        }
         AboutBox->reject();
     });
     AboutBox->ShowAbout("Emberlyn", "1.0", Form->GetGLInfo());
     QCOMPARE(Title, English ? QString("About Emberlyn")
                             : Catalogue.translate("TAboutBox", "About %1").arg("Emberlyn"));
+    QVERIFY2(Clipped.isEmpty(), qPrintable(Clipped.join(" | ")));
     QCOMPARE(AboutBox->LabelVersion->text(), Wanted("TAboutBox", "Version %1").arg("1.0"));
     QCOMPARE(AboutBox->Label3->text(), Wanted("AboutBox", FSources.value("Label3")));
     QCOMPARE(AboutBox->ButtonOk->text(), Wanted("AboutBox", FSources.value("ButtonOk")));
