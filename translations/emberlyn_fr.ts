@@ -5,7 +5,7 @@
     <name>AboutBox</name>
     <message>
         <source>Emberlyn is provided as it is, without warranty of any kind. Its fire is a simulation: it gives no heat and needs no chimney.</source>
-        <translation>Emberlyn est fourni tel quel, sans garantie d’aucune sorte. Son feu est une simulation&#x202f;: il ne chauffe pas et n’a besoin d’aucune cheminée.</translation>
+        <translation>Emberlyn est fourni tel quel, sans garantie d’aucune sorte. Son feu est une simulation&#xa0;: il ne chauffe pas et n’a besoin d’aucune cheminée.</translation>
     </message>
     <message>
         <source>OK</source>
