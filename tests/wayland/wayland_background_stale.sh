@@ -42,15 +42,26 @@ wait_for 'alive && [ "$(still_frames)" -ge 30 ]' 120
 echo "the fire is out: $(still_frames) frames without a new picture"
 
 # Black to the last pixel in the picture (Nth, "as damaged" or "redrawn"), or where is not.
-black() {
-  local file bright w h
+# The last sparks may outlive the fire's still frames by a moment, dim and hardly moving; as
+# they go out the program damages where they were. What is stale is never damaged again, so
+# it is still there however long the picture is watched.
+black_now() {
+  local file w h
   file=$(shot "$1.ppm")
   alive
   read -r _ _ w h < <(output_geometry)
   bright=$(brightest "$file" "${w}x${h}+0+0")
+  where=$(convert "$file" -trim -format '%@' info:)
+  [ "$bright" = 0 ]
+}
+black() {
+  local bright where end=$((SECONDS + 10))
+  until black_now "$1"; do
+    [ $SECONDS -lt $end ] ||
+      fail "something stale is left on the screen $1 (brightest $bright, within $where)"
+    sleep 0.5
+  done
   echo "brightest channel over the whole output, $1: $bright"
-  [ "$bright" = 0 ] ||
-    fail "something stale is left on the screen $1 (brightest $bright, within $(convert "$file" -trim -format '%@' info:))"
 }
 # As the compositor drew it from the damage alone: what the filtering of the stretch spreads
 # round a change is damaged too.
