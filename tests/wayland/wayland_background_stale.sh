@@ -42,9 +42,10 @@ wait_for 'alive && [ "$(still_frames)" -ge 30 ]' 120
 echo "the fire is out: $(still_frames) frames without a new picture"
 
 # Black to the last pixel in the picture (Nth, "as damaged" or "redrawn"), or where is not.
-# The last sparks may outlive the fire's still frames by a moment, dim and hardly moving; as
-# they go out the program damages where they were. What is stale is never damaged again, so
-# it is still there however long the picture is watched.
+# Half a second of still frames does not mean the fire is out: in the flame's model the burn-down
+# stood still that long with embers or sparks still showing in 7 of 40 runs, and was black within
+# 3 s of its start in all of them. As they go out the program damages where they were; what is
+# stale is never damaged again, so it is still there however long the picture is watched.
 black_now() {
   local file w h
   file=$(shot "$1.ppm")
