@@ -22,34 +22,16 @@ run_command() {
 echo "== run command first"
 run_command
 
-# Tests on, whatever an older run command left in the cache.
-echo "== release"
-scripts/configure.sh release -DEMBERLYN_TESTS=ON
-cmake --build --preset release
-
-# Most tests wait on the clock more than they work: the sanitizer build
-# takes the time they leave the cores, at the lowest priority so that the
-# tests still have the cores whenever they want them.
-sanitize_log=$(mktemp)
-# A session of its own, so that a failed test ends the whole build with it.
-setsid bash -c 'scripts/configure.sh sanitize -DEMBERLYN_TESTS=ON &&
-  exec nice -n 19 cmake --build --preset sanitize' >"$sanitize_log" 2>&1 &
-sanitize_build=$!
-# Each GUI test starts its own X server: with three in flight a core still
-# stood idle two fifths of the time, so four run side by side.
-if ! ctest --preset release -j4; then
-  kill -- -"$sanitize_build" 2>/dev/null || true
-  wait "$sanitize_build" 2>/dev/null || true
-  exit 1
-fi
-echo "== sanitize"
-if ! wait "$sanitize_build"; then
-  cat "$sanitize_log"
-  exit 1
-fi
-tail -n 1 "$sanitize_log"
-rm -f "$sanitize_log"
-ctest --preset sanitize -j4
+for preset in release sanitize; do
+  echo "== $preset"
+  # Tests on, whatever an older run command left in the cache.
+  scripts/configure.sh "$preset" -DEMBERLYN_TESTS=ON
+  cmake --build --preset "$preset"
+  # Most tests wait on the clock more than they work, and each GUI test
+  # starts its own X server: with three in flight a core still stood idle
+  # two fifths of the time, so four run side by side.
+  ctest --preset "$preset" -j4
+done
 
 echo "== run command after the tests"
 run_command
