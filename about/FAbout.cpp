@@ -24,6 +24,7 @@ TAboutBox::TAboutBox(QWidget* Parent)
     Label1->setText(HomePageUrl());
     Label1->adjustSize();
     Label1->installEventFilter(this);
+    connect(Label1, &TLinkLabel::Followed, this, [this] { Label1Click(Label1); });
     connect(ButtonOk, &QPushButton::clicked, this, [this] { ButtonOkClick(ButtonOk); });
 }
 
@@ -44,6 +45,8 @@ void TAboutBox::ShowAbout(const QString& Product, const QString& Version, const 
     LabelComments->setText(GLInfo);
     // A press whose release went astray when the box last closed is over.
     FLinkPressed = false;
+    // Return closes the box at once, whatever had the focus the last time.
+    ButtonOk->setFocus();
     exec();
 }
 

@@ -4,7 +4,8 @@
 // the loudest sample, how many stretches of one bed gain there are, and the longest one's
 // length in frames and bed gain per channel. A capture without the fire sound in it prints
 // its peak and 0 stages. With --over, what the bed leaves over in the longest stretch follows:
-// the loudest sample that is not the bed's, which the crackles make.
+// the loudest sample that is not the bed's, which the crackles make. With --stages, every
+// stretch follows, one a line in order: FROM TO LEFT RIGHT.
 #include "AudioCapture.h"
 #include "FireSound.h"
 
@@ -15,8 +16,9 @@
 
 int main(int argc, char** argv) {
     const bool Over = argc == 3 && std::string_view(argv[2]) == "--over";
-    if (argc != 2 && !Over) {
-        std::fprintf(stderr, "usage: fire_hearing CAPTURE.wav [--over]\n");
+    const bool All = argc == 3 && std::string_view(argv[2]) == "--stages";
+    if (argc != 2 && !Over && !All) {
+        std::fprintf(stderr, "usage: fire_hearing CAPTURE.wav [--over|--stages]\n");
         return 2;
     }
     const TCapture C = TCapture::Read(QString::fromLocal8Bit(argv[1]));
@@ -52,5 +54,9 @@ int main(int argc, char** argv) {
         std::printf(" %.6g", Loudest);
     }
     std::printf("\n");
+    if (All)
+        for (const TFireHearing::TStage& S : Stages)
+            std::printf("%lld %lld %.9g %.9g\n", static_cast<long long>(S.From),
+                        static_cast<long long>(S.To), S.Gain[0], S.Gain[1]);
     return 0;
 }

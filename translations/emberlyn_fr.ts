@@ -189,6 +189,13 @@
     </message>
 </context>
 <context>
+    <name>TFormSettings</name>
+    <message>
+        <source>Fire</source>
+        <translation>Feu</translation>
+    </message>
+</context>
+<context>
     <name>TMediaControls</name>
     <message>
         <source>Fire</source>

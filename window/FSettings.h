@@ -95,6 +95,7 @@ public:
 
     void SetColor(std::int32_t Index);
     void HidePanels();
+    void ShowPanel(QGroupBox* Panel, QSlider* Slider);
     void SetFullScreen(bool Value);
     void ShowFullScreenLook(bool Full);
     // Full screen, followed as the window manager reports it, and the

@@ -1,6 +1,7 @@
 // Start-up and life of the main window.
 #include "FSettings.h"
 
+#include "Accessibility.h"
 #include "DisplayHold.h"
 #include "DisplayLoss.h"
 #include "FireSettings.h"
@@ -42,6 +43,7 @@ void SaveSettings(TFormSettings& Form) {
 
 TFormSettings::TFormSettings(const TCommandLine& Options, QWidget* Parent)
     : QMainWindow(Parent), LaunchOptions(Options) {
+    InstallAccessibility();
     setupUi(this);
     IniPropStorage = new TIniPropStorage(this);
     FullScreenMode = new TFullScreen(this);
@@ -50,8 +52,10 @@ TFormSettings::TFormSettings(const TCommandLine& Options, QWidget* Parent)
     resize(800, 633 + MainMenu->sizeHint().height());
     if (const QScreen* Primary = QGuiApplication::primaryScreen())
         move(Primary->availableGeometry().center() - rect().center());
-    for (QWidget* Panel :
+    for (QGroupBox* Panel :
          {GroupBoxFlameWidth, GroupBoxFlameDecay, GroupBoxBurningRate, GroupBoxSoundVolume}) {
+        // A slider is spoken as what it sets, without the caption's indent.
+        Panel->findChild<QSlider*>()->setAccessibleName(Panel->title().trimmed());
         // Movement over a panel is the panel's own, not the window's.
         Panel->setAttribute(Qt::WA_NoMousePropagation);
         // A panel keeps its own background when the window turns black.

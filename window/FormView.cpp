@@ -2,6 +2,7 @@
 // rest of the window.
 #include "FSettings.h"
 
+#include "Accessibility.h"
 #include "FireView.h"
 #include "FullScreen.h"
 #include "MonitorFires.h"
@@ -39,6 +40,7 @@ void TFormSettings::CreateGLControl(QWidget* Parent) {
     OpenGLControl = new TOpenGLControl(Parent, PresentationFor(LaunchOptions.Renderer));
     QWidget* View = OpenGLControl->Container();
     View->setObjectName("OpenGLControl");
+    ShowAsGraphic(View, tr("Fire"));
     // Fills whatever the bottom panels leave of the client area.
     ClientLayout->insertWidget(0, View, 1);
     QPalette Black = View->palette();

@@ -30,15 +30,15 @@ void TFormSettings::MenuClick(QObject* Sender) {
     else if (Sender == MenuQuit)
         close();
     else if (Sender == MenuWidth)
-        GroupBoxFlameWidth->setVisible(true);
+        ShowPanel(GroupBoxFlameWidth, TrackBarFlameWidth);
     else if (Sender == MenuDecay)
-        GroupBoxFlameDecay->setVisible(true);
+        ShowPanel(GroupBoxFlameDecay, TrackBarFlameDecay);
     else if (Sender == MenuRate)
-        GroupBoxBurningRate->setVisible(true);
+        ShowPanel(GroupBoxBurningRate, TrackBarBurningRate);
     else if (Sender == MenuMute)
         ApplyVolume();
     else if (Sender == MenuVolume)
-        GroupBoxSoundVolume->setVisible(true);
+        ShowPanel(GroupBoxSoundVolume, TrackBarSoundVolume);
     else if (auto* Item = qobject_cast<QAction*>(Sender); IsRadioItem(Item))
         SetColor(Item->property("Tag").toInt());
     else if (Sender == MenuWebSite)
@@ -49,6 +49,12 @@ void TFormSettings::MenuClick(QObject* Sender) {
         const QString Text = GetGLInfo();
         AboutBox->ShowAbout("Emberlyn", ProgramVersion(), Text);
     }
+}
+
+void TFormSettings::ShowPanel(QGroupBox* Panel, QSlider* Slider) {
+    Panel->setVisible(true);
+    // The keys move what was just asked for, and a screen reader speaks it.
+    Slider->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormSettings::HidePanels() {
