@@ -49,6 +49,8 @@ private slots:
     void linkOpensOnlyOnClickOverIt();
     void closingKeyLeavesFullScreenAlone_data();
     void closingKeyLeavesFullScreenAlone();
+    void keysReachTheLink_data();
+    void keysReachTheLink();
 };
 
 void TestAbout::showsTextsAndClosesWithEnter() {
@@ -262,6 +264,50 @@ void TestAbout::closingKeyLeavesFullScreenAlone() {
     // The next key pressed and released in the window acts again.
     QTest::keyClick(Form->windowHandle(), Qt::Key_F11);
     QCOMPARE(Form->FullScreenMode->Active(), !Full);
+}
+
+void TestAbout::keysReachTheLink_data() {
+    QTest::addColumn<int>("Key");
+    QTest::addColumn<bool>("Opens");
+    QTest::newRow("Return on the link") << int(Qt::Key_Return) << true;
+    QTest::newRow("Space on the link") << int(Qt::Key_Space) << true;
+    QTest::newRow("Tab on to OK, Return") << int(Qt::Key_Tab) << false;
+}
+
+// OK has the focus as the box opens; Tab reaches the link, which shows it has the focus and
+// opens the home page by key, the box staying; Tab again is back on OK, and Return closes.
+void TestAbout::keysReachTheLink() {
+    QFETCH(int, Key);
+    QFETCH(bool, Opens);
+    TShownForm Form;
+    TUrlCatcher Browser;
+    bool StayedOpen = false;
+    WhileShown(
+        [&] {
+            QVERIFY(QTest::qWaitForWindowActive(AboutBox));
+            QCOMPARE(AboutBox->focusWidget(), AboutBox->ButtonOk);
+            const QImage Plain = AboutBox->Label1->grab().toImage();
+            QTest::keyClick(AboutBox->windowHandle(), Qt::Key_Tab);
+            QCOMPARE(AboutBox->focusWidget(), AboutBox->Label1);
+            QVERIFY2(AboutBox->Label1->grab().toImage() != Plain,
+                     "the link shows no sign of the focus");
+            QTest::keyClick(AboutBox->windowHandle(), Qt::Key(Key));
+            QTest::qWait(50);
+            StayedOpen = AboutBox->isVisible();
+            if (Key == Qt::Key_Tab) {
+                QCOMPARE(AboutBox->focusWidget(), AboutBox->ButtonOk);
+                QTest::keyClick(AboutBox->windowHandle(), Qt::Key_Return);
+            }
+        },
+        [] {
+            if (AboutBox->isVisible())
+                AboutBox->ButtonOk->click();
+        });
+    AboutBox->ShowAbout("Emberlyn", "1.0", "");
+    QVERIFY(StayedOpen);
+    QVERIFY(!AboutBox->isVisible());
+    QCOMPARE(AboutBox->result(), int(QDialog::Accepted));
+    QCOMPARE(Browser.Opened, Opens ? QStringList{HomePageUrl()} : QStringList{});
 }
 
 QTEST_MAIN(TestAbout)

@@ -4,6 +4,7 @@
 #include "UrlCatcher.h"
 #include "WebPages.h"
 
+#include <QApplication>
 #include <QTimer>
 
 namespace {
@@ -32,6 +33,8 @@ private slots:
     void sliders_data();
     void sliders();
     void widthChangeClearsFieldButNotFuel();
+    void panelTakesTheKeys_data();
+    void panelTakesTheKeys();
 };
 
 void TestMenu::commands_data() {
@@ -168,6 +171,45 @@ void TestMenu::widthChangeClearsFieldButNotFuel() {
     const std::int32_t* Heat = Form->Flame->Heat();
     QVERIFY(std::all_of(Heat, Heat + 256 * 256, [](std::int32_t H) { return H == 0; }));
     QVERIFY(std::equal(Fuel.begin(), Fuel.end(), Form->Flame->Fuel()));
+}
+
+void TestMenu::panelTakesTheKeys_data() {
+    QTest::addColumn<QString>("Item");
+    QTest::addColumn<QString>("Slider");
+    QTest::newRow("Width...") << "MenuWidth"
+                              << "TrackBarFlameWidth";
+    QTest::newRow("Decay...") << "MenuDecay"
+                              << "TrackBarFlameDecay";
+    QTest::newRow("Rate...") << "MenuRate"
+                             << "TrackBarBurningRate";
+    QTest::newRow("Volume...") << "MenuVolume"
+                               << "TrackBarSoundVolume";
+}
+
+// A panel's command hands the keys to its slider, marked as having them: the arrows move it
+// at once, and Escape still means full screen.
+void TestMenu::panelTakesTheKeys() {
+    QFETCH(QString, Item);
+    QFETCH(QString, Slider);
+    TShownForm Form;
+    Form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form.Form.get()));
+    auto* Moved = Form->findChild<QSlider*>(Slider);
+    QWidget* Panel = Moved->parentWidget();
+    const QImage Unfocused = Panel->grab().toImage();
+    Form->findChild<QAction*>(Item)->trigger();
+    QVERIFY(Panel->isVisible());
+    QCOMPARE(QApplication::focusWidget(), Moved);
+    QVERIFY2(Panel->grab().toImage() != Unfocused, "the slider shows no sign of the focus");
+
+    const int Before = Moved->value();
+    const Qt::Key Away = Before > Moved->minimum() ? Qt::Key_Left : Qt::Key_Right;
+    QTest::keyClick(Form->windowHandle(), Away);
+    QCOMPARE(std::abs(Moved->value() - Before), Moved->singleStep());
+    QTest::keyClick(Form->windowHandle(), Qt::Key_Escape);
+    QVERIFY(Form->FullScreenMode->Active());
+    QCOMPARE(std::abs(Moved->value() - Before), Moved->singleStep());
+    Form->SetFullScreen(false);
 }
 
 QTEST_MAIN(TestMenu)

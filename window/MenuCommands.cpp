@@ -53,8 +53,9 @@ void TFormSettings::MenuClick(QObject* Sender) {
 
 void TFormSettings::ShowPanel(QGroupBox* Panel, QSlider* Slider) {
     Panel->setVisible(true);
-    // The keys move what was just asked for, and a screen reader speaks it.
-    Slider->setFocus(Qt::OtherFocusReason);
+    // The keys move what was just asked for, and a screen reader speaks it. As a shortcut's
+    // focus, it is marked: a command's panel is there to be set, by keys as well as the mouse.
+    Slider->setFocus(Qt::ShortcutFocusReason);
 }
 
 void TFormSettings::HidePanels() {
