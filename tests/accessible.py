@@ -107,12 +107,23 @@ def close_about(app, box):
 
 
 def names(pid):
+    """Finds its way by places, not captions, for it reads the program in any language: the
+    About box is the last item of the last menu, and closes with its one button."""
     app = wait_for("the program on the accessibility bus", lambda: application(pid))
     frame = wait_for("the main window", lambda: window(app, "frame", "Emberlyn"))
     found = [(n.getRoleName(), n.name) for n in walk(frame) if n.name]
-    box = about_box(app, frame)
+    bar = next(c for c in frame if c.getRoleName() == "menu bar")
+    last = bar[bar.childCount - 1]
+    action(last, "ShowMenu")()
+    popup = last[0]
+    wait_for("the last menu open", lambda: pyatspi.STATE_SHOWING in states(popup))
+    action(popup[popup.childCount - 1], "Press")()
+    box = wait_for("the About box", lambda: next(
+        (w for w in app if w.getRoleName() == "dialog" and pyatspi.STATE_SHOWING in states(w)),
+        None))
     found += [(n.getRoleName(), n.name) for n in walk(box) if n.name]
-    close_about(app, box)
+    action(next(n for n in walk(box) if n.getRoleName() == "push button"), "Press")()
+    wait_for("the About box to close", lambda: pyatspi.STATE_SHOWING not in states(box))
     for role, name in found:
         print("%s\t%s" % (role, name.replace("\n", " ")))
 

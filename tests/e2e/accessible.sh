@@ -2,10 +2,8 @@
 # The real program as a screen reader meets it on the accessibility bus: every control named,
 # with its role, state and value; a menu item chosen and the Volume slider moved through AT-SPI
 # alone, and what that did heard in the sound and kept in the settings.
-# Usage: accessible.sh PROGRAM ACCESSIBLE_PY
+# Usage: accessible.sh PROGRAM ACCESSIBLE_PY, on an accessibility bus (accessibility_bus.sh).
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/../accessibility_bus.sh"
-trap '[ -n "$PID" ] && kill -9 "$PID" 2>/dev/null; accessibility_bus_end; rm -rf "$WORK"' EXIT
 DRIVER=$2
 HEARING=${EMBERLYN_HEARING:?the capture reader fire_hearing}
 RATE=44100
