@@ -11,38 +11,12 @@ build=$(realpath "${2:-build/release}")
 cmake --build "$build" --target emberlyn swapcount >/dev/null
 
 tmp=$(mktemp -d)
-xorg=
+XORG=
 pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$xorg" ] && kill "$xorg" 2>/dev/null
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$XORG" ] && kill "$XORG" 2>/dev/null
   wait 2>/dev/null; rm -rf "$tmp"' EXIT
-cat >"$tmp/xorg.conf" <<'CONF'
-Section "Device"
- Identifier "d"
- Driver "dummy"
- VideoRam 512000
-EndSection
-Section "Monitor"
- Identifier "m"
- HorizSync 5.0-1000.0
- VertRefresh 5.0-200.0
-EndSection
-Section "Screen"
- Identifier "s"
- Device "d"
- Monitor "m"
- DefaultDepth 24
- SubSection "Display"
-  Depth 24
-  Virtual 2560 2048
- EndSubSection
-EndSection
-CONF
-Xorg -displayfd 3 -config "$tmp/xorg.conf" -noreset -nolisten tcp -logfile "$tmp/xorg.log" \
-  3>"$tmp/display" >/dev/null 2>&1 &
-xorg=$!
-for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-[ -s "$tmp/display" ] || { cat "$tmp/xorg.log" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$tmp/display")"
+source scripts/dummy-xorg.sh
+start_dummy_xorg "$tmp" || { cat "$tmp/xorg.log" >&2; exit 1; }
 # 60 Hz, so both layouts draw at the same rate.
 xrandr --newmode bench 108 1280 1328 1440 1688 1024 1025 1028 1066 +hsync +vsync
 xrandr --addmode DUMMY0 bench

@@ -20,47 +20,10 @@ trap '[ -n "$PID" ] && kill -9 "$PID" 2>/dev/null; [ -n "$OTHERS" ] && kill -9 $
   [ -n "$XORG" ] && kill "$XORG" 2>/dev/null; wait 2>/dev/null; rm -rf "$WORK"' EXIT
 unset WAYLAND_DISPLAY WAYLAND_SOCKET XDG_SESSION_TYPE XSCREENSAVER_WINDOW
 
-# Virtual: room for every layout below.
-cat >"$WORK/xorg.conf" <<'EOF'
-Section "Device"
- Identifier "d"
- Driver "dummy"
- VideoRam 512000
-EndSection
-Section "Monitor"
- Identifier "m"
- HorizSync 5.0-1000.0
- VertRefresh 5.0-200.0
-EndSection
-Section "Screen"
- Identifier "s"
- Device "d"
- Monitor "m"
- DefaultDepth 24
- SubSection "Display"
-  Depth 24
-  Virtual 2560 2048
- EndSubSection
-EndSection
-EOF
 # Skipped (exit 77) only where there is no Xorg to start at all.
 command -v Xorg >/dev/null || { echo "SKIP: no Xorg (xserver-xorg-core)"; exit 77; }
-# Another server starting at the same moment may take the number Xorg chose; it then ends, and
-# the next try picks another.
-for attempt in 1 2 3; do
-  : >"$WORK/display"
-  Xorg -displayfd 3 -config "$WORK/xorg.conf" -noreset -nolisten tcp -logfile "$WORK/xorg.log" \
-    3>"$WORK/display" >"$WORK/xorg.out" 2>&1 &
-  XORG=$!
-  for _ in $(seq 100); do [ -s "$WORK/display" ] && break; kill -0 $XORG 2>/dev/null || break
-    sleep 0.1; done
-  [ -s "$WORK/display" ] && DISPLAY=":$(head -n1 "$WORK/display")" xrandr >/dev/null 2>&1 && break
-  kill $XORG 2>/dev/null || true
-  wait $XORG 2>/dev/null || true
-  XORG=
-  [ $attempt = 3 ] && { cat "$WORK/xorg.out" "$WORK/xorg.log" >&2; fail "Xorg did not start"; }
-done
-export DISPLAY=":$(head -n1 "$WORK/display")"
+source "$(dirname "$0")/../../scripts/dummy-xorg.sh"
+start_dummy_xorg "$WORK" || { cat "$WORK/xorg.out" "$WORK/xorg.log" >&2; fail "Xorg did not start"; }
 
 xrandr --newmode big 79 1280 1328 1440 1680 1024 1025 1028 1066 +hsync +vsync
 xrandr --newmode small 63.5 1024 1072 1176 1328 768 771 775 798 -hsync +vsync
