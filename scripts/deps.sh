@@ -15,7 +15,7 @@ packages=(
 if [ "${1:-run}" = test ]; then
   packages+=(xvfb xauth xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox xdotool x11-apps x11-utils imagemagick
              clang-14 libclang-rt-14-dev desktop-file-utils appstream dpkg-dev
-             dbus python3-dbus python3-gi at-spi2-core python3-pyatspi xscreensaver libxml2-utils
+             dbus libglib2.0-bin python3-dbus python3-gi at-spi2-core python3-pyatspi xscreensaver libxml2-utils
              weston lintian sway grim wtype wayvnc jq xwayland pulseaudio pulseaudio-utils)
 fi
 
