@@ -6,6 +6,7 @@
 #include "FireSettings.h"
 #include "FireSound.h"
 #include "FlameClasses.h"
+#include "InLine.h"
 #include "LivingFire.h"
 #include "SettingsFile.h"
 #include "SleepTimer.h"
@@ -262,28 +263,6 @@ void Drain(int Fd) {
     std::uint64_t Count;
     while (read(Fd, &Count, sizeof Count) > 0) {
     }
-}
-
-// A name as typed or as the compositor gave it, fit for the one line of an
-// error: control characters as escapes.
-std::string Shown(const std::string& Text) {
-    std::string Result;
-    for (const char C : Text) {
-        const auto Byte = static_cast<unsigned char>(C);
-        if (C == '\n')
-            Result += "\\n";
-        else if (C == '\t')
-            Result += "\\t";
-        else if (C == '\r')
-            Result += "\\r";
-        else if (Byte < 0x20 || Byte == 0x7f) {
-            char Escape[8];
-            std::snprintf(Escape, sizeof Escape, "\\x%02x", unsigned(Byte));
-            Result += Escape;
-        } else
-            Result += C;
-    }
-    return Result;
 }
 
 } // namespace
@@ -729,9 +708,9 @@ std::optional<int> TBackground::Connect() {
         std::string Known;
         for (const TOutput& Output : FOutputs)
             if (!Output.Name.empty())
-                Known += (Known.empty() ? "" : ", ") + Shown(Output.Name);
+                Known += (Known.empty() ? "" : ", ") + ShownInLine(Output.Name);
         std::fprintf(stderr, "emberlyn: --output '%s': no such output (there are: %s)\n",
-                     Shown(FOptions.Output).c_str(), Known.empty() ? "none" : Known.c_str());
+                     ShownInLine(FOptions.Output).c_str(), Known.empty() ? "none" : Known.c_str());
         return 2;
     }
     return std::nullopt;

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "InLine.h"
 #include "WebPages.h"
 
 #include <QCommandLineParser>
@@ -47,26 +48,6 @@ const TOptionText Options[] = {
      "Background, --root and --full-screen: only the monitor NAME (a RandR monitor on X11, "
      "an output on Wayland)."},
 };
-
-// What the user typed, fit for the one line of an error: control characters
-// as escapes, so a name with a line break in it cannot break the line.
-QString Shown(const QString& Text) {
-    QString Result;
-    for (const QChar C : Text) {
-        const char16_t U = C.unicode();
-        if (U == '\n')
-            Result += QLatin1String("\\n");
-        else if (U == '\t')
-            Result += QLatin1String("\\t");
-        else if (U == '\r')
-            Result += QLatin1String("\\r");
-        else if (U < 0x20 || U == 0x7f || (U >= 0x80 && U < 0xa0) || U == 0x2028 || U == 0x2029)
-            Result += QStringLiteral("\\u%1").arg(int(U), 4, 16, QLatin1Char('0'));
-        else
-            Result += C;
-    }
-    return Result;
-}
 
 // Words past the last column go on a line of their own, under the first.
 QString Wrapped(const QString& Text, qsizetype Indent) {
@@ -221,12 +202,12 @@ TParsedCommandLine ParseCommandLine(const QStringList& Arguments) {
     for (const TOptionText& Option : Options)
         Parser.addOption(QCommandLineOption(Option.Names, Option.Description, Option.ValueName));
     if (const std::optional<QString> Unknown = UnknownOption(Arguments))
-        return Fail(QStringLiteral("unknown option '%1'").arg(Shown(*Unknown)));
+        return Fail(QStringLiteral("unknown option '%1'").arg(ShownInLine(*Unknown)));
     if (!Parser.parse(Arguments))
         return Fail(Parser.errorText());
     if (!Parser.positionalArguments().isEmpty())
         return Fail(QStringLiteral("unexpected argument '%1'")
-                        .arg(Shown(Parser.positionalArguments().constFirst())));
+                        .arg(ShownInLine(Parser.positionalArguments().constFirst())));
 
     if (Parser.isSet("help")) {
         Result.Action = TParsedCommandLine::TAction::Help;
@@ -248,24 +229,26 @@ TParsedCommandLine ParseCommandLine(const QStringList& Arguments) {
     O.Sound = Parser.isSet("sound");
     O.Background = Parser.isSet("background");
     if (const auto Bad = TakeEach(Parser.values("timer"), O.TimerMinutes, ParseMinutes))
-        return Fail(
-            QStringLiteral("--timer '%1': give minutes above 0 and at most 1440").arg(Shown(*Bad)));
+        return Fail(QStringLiteral("--timer '%1': give minutes above 0 and at most 1440")
+                        .arg(ShownInLine(*Bad)));
     if (const auto Bad = TakeEach(Parser.values("timer-action"), O.TimerAction, ParseTimerAction))
-        return Fail(QStringLiteral("--timer-action '%1': give quit or suspend").arg(Shown(*Bad)));
-    if (const auto Bad = TakeEach(Parser.values("max-fps"), O.MaxFps, ParseFps))
         return Fail(
-            QStringLiteral("--max-fps '%1': give a whole number from 1 to 1000").arg(Shown(*Bad)));
+            QStringLiteral("--timer-action '%1': give quit or suspend").arg(ShownInLine(*Bad)));
+    if (const auto Bad = TakeEach(Parser.values("max-fps"), O.MaxFps, ParseFps))
+        return Fail(QStringLiteral("--max-fps '%1': give a whole number from 1 to 1000")
+                        .arg(ShownInLine(*Bad)));
     if (const auto Bad = TakeEach(Parser.values("window-id"), O.WindowId, ParseWindowId))
         return Fail(QStringLiteral("--window-id '%1': give a positive decimal or 0x-hex window id")
-                        .arg(Shown(*Bad)));
+                        .arg(ShownInLine(*Bad)));
     std::optional<TCommandLine::TRenderer> Renderer;
     if (const auto Bad = TakeEach(Parser.values("renderer"), Renderer, ParseRenderer))
-        return Fail(QStringLiteral("--renderer '%1': give auto, gl or software").arg(Shown(*Bad)));
+        return Fail(
+            QStringLiteral("--renderer '%1': give auto, gl or software").arg(ShownInLine(*Bad)));
     O.Renderer = Renderer.value_or(TCommandLine::TRenderer::Auto);
     for (const QString& Name : Parser.values("output")) {
         if (Name.trimmed().isEmpty())
             return Fail(
-                QStringLiteral("--output '%1': give the name of an output").arg(Shown(Name)));
+                QStringLiteral("--output '%1': give the name of an output").arg(ShownInLine(Name)));
         O.Output = Name;
     }
     if (!O.Output.isEmpty() && O.WindowId)
@@ -290,5 +273,5 @@ TParsedCommandLine ParseCommandLine(const QStringList& Arguments) {
 }
 
 QString ShownInLine(const QString& Text) {
-    return Shown(Text);
+    return QString::fromStdString(ShownInLine(Text.toStdString()));
 }

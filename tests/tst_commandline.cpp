@@ -2,6 +2,7 @@
 // back from the parsed result, as one line per option that is set. What it
 // cannot honour it refuses, in one line that names what was typed.
 #include "CommandLine.h"
+#include "InLine.h"
 
 #include <QTest>
 
@@ -45,6 +46,8 @@ private slots:
     void refusedInOneLine_data();
     void refusedInOneLine();
     void versionIsTheProjects();
+    void namesFromTheSystemInOneLine_data();
+    void namesFromTheSystemInOneLine();
 };
 
 void TestCommandLine::acceptedValuesReadBack_data() {
@@ -162,6 +165,35 @@ void TestCommandLine::versionIsTheProjects() {
     QCOMPARE(int(Parsed.Action), int(TParsedCommandLine::TAction::Version));
     QCOMPARE(Parsed.Text.section('\n', 0, 0), QStringLiteral("Emberlyn " PROJECT_VERSION));
     QCOMPARE(ProgramVersion(), QStringLiteral(PROJECT_VERSION));
+}
+
+void TestCommandLine::namesFromTheSystemInOneLine_data() {
+    QTest::addColumn<QByteArray>("Name");
+    QTest::addColumn<QByteArray>("Shown");
+    QTest::newRow("plain") << QByteArray("HDMI-A-1") << QByteArray("HDMI-A-1");
+    QTest::newRow("other scripts kept") << QByteArray("\xc3\x89"
+                                                      "cran \xe7\x81\xab")
+                                        << QByteArray("\xc3\x89"
+                                                      "cran \xe7\x81\xab");
+    QTest::newRow("a line break and a tab") << QByteArray("a\nb\tc") << QByteArray("a\\nb\\tc");
+    QTest::newRow("the terminal's escape") << QByteArray("\x1b[2J") << QByteArray("\\u001b[2J");
+    QTest::newRow("a control of the upper half")
+        << QByteArray("a\xc2\x85") << QByteArray("a\\u0085");
+    QTest::newRow("a line separator") << QByteArray("1\xe2\x80\xa8") << QByteArray("1\\u2028");
+    QTest::newRow("a byte that is no UTF-8") << QByteArray("a\xff"
+                                                           "b")
+                                             << QByteArray("a\\xffb");
+    QTest::newRow("a sequence cut short") << QByteArray("a\xe2\x80") << QByteArray("a\\xe2\\x80");
+    QTest::newRow("an overlong slash") << QByteArray("\xc0\xaf") << QByteArray("\\xc0\\xaf");
+    QTest::newRow("a surrogate") << QByteArray("\xed\xa0\x80") << QByteArray("\\xed\\xa0\\x80");
+}
+
+// A monitor's name comes as the compositor gives it, bytes that may not be UTF-8.
+void TestCommandLine::namesFromTheSystemInOneLine() {
+    QFETCH(QByteArray, Name);
+    QFETCH(QByteArray, Shown);
+    QCOMPARE(QByteArray::fromStdString(ShownInLine(std::string_view(Name.data(), Name.size()))),
+             Shown);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
