@@ -34,6 +34,9 @@ native() { # ENV... [-- ARGS...]
   local envs=()
   while [ $# -gt 0 ] && [ "$1" != -- ]; do envs+=("$1"); shift; done
   [ $# = 0 ] || shift
+  # Emptied before the start: the start's own redirection empties it only once the new process
+  # runs, and on a busy machine the wait below may read the last run's log, title and all, first.
+  : >"$WORK/out.log"
   env "${envs[@]}" WAYLAND_DEBUG=client "$PROGRAM" "$@" >"$WORK/out.log" 2>&1 &
   PID=$!
   wait_for "grep -q 'set_title(\"Emberlyn\")' '$WORK/out.log' || ! kill -0 $PID 2>/dev/null"
