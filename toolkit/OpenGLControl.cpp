@@ -23,6 +23,7 @@
 #include <cmath>
 #include <limits>
 #include <qpa/qplatformwindow.h>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace {
 
@@ -106,6 +107,7 @@ TOpenGLControl::TOpenGLControl(QWidget* Owner, TPresentation Presentation)
     FContainer = QWidget::createWindowContainer(this, Owner);
     FContainer->setFocusPolicy(Qt::NoFocus);
     FContainer->setMouseTracking(true);
+    FWayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     TIdleHook::Instance().AddPassWork(this, [this] { return PaintWhenDue(); });
 }
 
@@ -387,8 +389,11 @@ std::optional<std::chrono::nanoseconds> TOpenGLControl::PaintWhenDue() {
         return TIdleHook::NoOpinion;
     // Minimized, on another desktop or covered: nothing to show, no reason
     // to turn the loop until the window system says otherwise.
-    if (!isExposed() || FUnseen)
+    if (!isExposed() || FUnseen) {
+        if (!FUnseen)
+            CatchUpExposure();
         return TIdleHook::Blocked;
+    }
     // Never faster than the screen shows frames. Where the swap waits for
     // the screen this wait is already over; where it does not (Xvfb, some
     // drivers) it keeps the loop from drawing frames nobody sees.
@@ -426,6 +431,18 @@ void TOpenGLControl::Paint() {
         SetViewport();
     if (OnPaint)
         OnPaint(this);
+}
+
+void TOpenGLControl::CatchUpExposure() {
+    // Qt 6.4 on Wayland tells the view whether it is shown only as the main window is
+    // configured. Told "hidden" while the main window's frame callback was late (a busy
+    // machine), it is not told again when the callback comes; after weston's one configure it
+    // is not told at all. The fire would stay black though the compositor shows it, so the
+    // platform window's word goes out as the expose event Qt did not send. Elsewhere a covered
+    // or minimized window is not exposed, whatever the platform window says.
+    if (FWayland && handle() && handle()->isExposed())
+        QWindowSystemInterface::handleExposeEvent(this,
+                                                  QRect(QPoint(), handle()->geometry().size()));
 }
 
 void TOpenGLControl::exposeEvent(QExposeEvent*) {

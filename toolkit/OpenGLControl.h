@@ -113,6 +113,7 @@ protected:
 private:
     using TClock = std::chrono::steady_clock;
     std::optional<std::chrono::nanoseconds> PaintWhenDue();
+    void CatchUpExposure();
     void Paint();
     void UpdateFrameTime();
     void SetViewport();
@@ -160,6 +161,7 @@ private:
     bool FHasPainted = false;
     bool FUnseen = false;
     bool FSettled = false;
+    bool FWayland = false;
     bool FUpdateDelivered = false;
     std::uint32_t FLastPaintMs = 0;
     std::int32_t FFrameTimeMs = 0;

@@ -28,12 +28,24 @@ export XDG_RUNTIME_DIR=$RUNTIME
 
 x_windows() { xdotool search --name '^Emberlyn$' 2>/dev/null | wc -l; }
 
-# Opens natively: a Wayland toplevel captioned Emberlyn, and no X window, whatever names the
-# display. Qt's own protocol log tells what the program asked of the compositor.
+# The fire is drawn: a buffer attached to the view, the surface last made a child of another.
+view_drawn() {
+  awk '/ -> wl_subcompositor@[0-9]+\.get_subsurface\(/ {
+         match($0, /wl_surface@[0-9]+/); view = substr($0, RSTART, RLENGTH); drawn = 0 }
+       view != "" && index($0, " -> " view ".attach(wl_buffer@") { drawn = 1 }
+       END { exit !drawn }' "$WORK/out.log"
+}
+
+# Opens natively: a Wayland toplevel captioned Emberlyn with the fire drawn in it, and no X
+# window, whatever names the display. Qt's own protocol log tells what the program asked of the
+# compositor.
 native() { # ENV... [-- ARGS...]
   local envs=()
   while [ $# -gt 0 ] && [ "$1" != -- ]; do envs+=("$1"); shift; done
   [ $# = 0 ] || shift
+  # Emptied before the start: the start's own redirection empties it only once the new process
+  # runs, and on a busy machine the wait below may read the last run's log, title and all, first.
+  : >"$WORK/out.log"
   env "${envs[@]}" WAYLAND_DEBUG=client "$PROGRAM" "$@" >"$WORK/out.log" 2>&1 &
   PID=$!
   wait_for "grep -q 'set_title(\"Emberlyn\")' '$WORK/out.log' || ! kill -0 $PID 2>/dev/null"
@@ -45,6 +57,8 @@ native() { # ENV... [-- ARGS...]
     tail "$WORK/out.log" >&2
     fail "no Wayland window with ${envs[*]}: the program ended with status $code"
   fi
+  # The view is drawn too, though the compositor configures the window only once.
+  wait_for view_drawn
   # Given the time an X window would have needed to show up.
   sleep 1
   [ "$(x_windows)" = 0 ] || fail "an X window opened with ${envs[*]}"

@@ -28,6 +28,9 @@ start_background() {
   printf '[general]\ndrivers=wave\nfrequency=%s\nchannels=stereo\nsample-type=float32\nresampler=point\noutput-limiter=false\n[wave]\nfile=%s\n' \
     "$RATE" "$CAPTURES/$name.wav" >"$CONF"
   chmod 644 "$CONF"
+  # Emptied before the start, not by the start's redirection alone: on a busy machine the wait
+  # below may count the last run's frames before the new process runs.
+  : >"$WORK/out.log"
   as_user_exec env ALSOFT_CONF="$CONF" WAYLAND_DEBUG=client XDG_SESSION_TYPE=wayland \
     ${SYSTEM_BUS:+"DBUS_SYSTEM_BUS_ADDRESS=$SYSTEM_BUS"} \
     "$PROGRAM" --background "$@" >"$WORK/out.log" 2>&1 &
