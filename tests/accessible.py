@@ -19,7 +19,6 @@ import pyatspi
 
 RATE = 44100
 FRAME_BYTES = 8  # stereo, 32-bit float
-HEADER_BYTES = 44
 
 
 def fail(message):
@@ -81,13 +80,18 @@ def action(node, name):
     fail("%s %r has no action %s" % (node.getRoleName(), node.name, name))
 
 
+def open_menu(title):
+    """Opens the menu under a menu bar's item and gives its popup, once it shows."""
+    action(title, "ShowMenu")()
+    popup = title[0]
+    wait_for("the menu " + repr(title.name), lambda: pyatspi.STATE_SHOWING in states(popup))
+    return popup
+
+
 def choose(app, frame, menu, item, closes=True):
     """Opens a menu of the bar and presses one of its items, as a screen reader does."""
     bar = next(c for c in frame if c.getRoleName() == "menu bar")
-    title = find(bar, "menu item", menu)
-    action(title, "ShowMenu")()
-    popup = title[0]
-    wait_for(menu + " open", lambda: pyatspi.STATE_SHOWING in states(popup))
+    popup = open_menu(find(bar, "menu item", menu))
     entry = find(popup, "menu item", item)
     if entry is None:
         fail("no item %r in %s" % (item, menu))
@@ -113,10 +117,7 @@ def names(pid):
     frame = wait_for("the main window", lambda: window(app, "frame", "Emberlyn"))
     found = [(n.getRoleName(), n.name) for n in walk(frame) if n.name]
     bar = next(c for c in frame if c.getRoleName() == "menu bar")
-    last = bar[bar.childCount - 1]
-    action(last, "ShowMenu")()
-    popup = last[0]
-    wait_for("the last menu open", lambda: pyatspi.STATE_SHOWING in states(popup))
+    popup = open_menu(bar[bar.childCount - 1])
     action(popup[popup.childCount - 1], "Press")()
     box = wait_for("the About box", lambda: next(
         (w for w in app if w.getRoleName() == "dialog" and pyatspi.STATE_SHOWING in states(w)),
@@ -129,7 +130,13 @@ def names(pid):
 
 
 def captured_frames(capture):
-    return max(0, (os.stat(capture).st_size - HEADER_BYTES) // FRAME_BYTES)
+    """Frames in the capture so far: what follows its data chunk's header."""
+    with open(capture, "rb") as wave:
+        head = wave.read(256)
+    data = head.find(b"data")
+    if data < 0:
+        return 0
+    return max(0, (os.stat(capture).st_size - data - 8) // FRAME_BYTES)
 
 
 def expect(condition, message):

@@ -1,5 +1,7 @@
 #include "Accessibility.h"
 
+#include "LinkLabel.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
@@ -27,17 +29,8 @@ QString Spoken(const QString& Caption) {
 
 // The key that takes the item: its shortcut, or Alt and its mnemonic.
 QString HotKey(const QAction& Item) {
-    if (!Item.shortcut().isEmpty())
-        return Item.shortcut().toString();
-    const QString& Caption = Item.text();
-    for (qsizetype I = 0; I + 1 < Caption.size(); ++I) {
-        if (Caption[I] != u'&')
-            continue;
-        if (Caption[I + 1] != u'&')
-            return QKeySequence(Qt::ALT).toString() + Caption[I + 1];
-        ++I;
-    }
-    return {};
+    return (Item.shortcut().isEmpty() ? QKeySequence::mnemonic(Item.text()) : Item.shortcut())
+        .toString();
 }
 
 // A menu's or the menu bar's item, as Qt 6.4 shows it, with two things more: a checkable
@@ -133,16 +126,42 @@ private:
     QPointer<QAction> FItem;
 };
 
-QAccessibleInterface* Factory(const QString& ClassName, QObject* Object) {
+// The link is pressed as it is followed with a key.
+class TAccessibleLink : public QAccessibleWidget {
+public:
+    explicit TAccessibleLink(TLinkLabel* Label) : QAccessibleWidget(Label, QAccessible::Link) {}
+
+    QString text(QAccessible::Text Kind) const override {
+        const QString Own = QAccessibleWidget::text(Kind);
+        if (Kind == QAccessible::Name && Own.isEmpty())
+            return Label()->text();
+        return Own;
+    }
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} << QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& Name) override {
+        if (Name == pressAction())
+            emit Label()->Followed();
+        else
+            QAccessibleWidget::doAction(Name);
+    }
+
+private:
+    TLinkLabel* Label() const { return static_cast<TLinkLabel*>(widget()); }
+};
+
+QAccessibleInterface* Factory(const QString&, QObject* Object) {
     if (auto* Item = qobject_cast<QAction*>(Object)) {
         for (QObject* Holder : Item->associatedObjects())
             if (qobject_cast<QMenu*>(Holder) || qobject_cast<QMenuBar*>(Holder))
                 return new TMenuItem(static_cast<QWidget*>(Holder), Item);
         return nullptr;
     }
+    if (auto* Label = qobject_cast<TLinkLabel*>(Object))
+        return new TAccessibleLink(Label);
     if (Object && Object->isWidgetType() && Object->property(GraphicProperty).toBool())
         return new QAccessibleWidget(static_cast<QWidget*>(Object), QAccessible::Graphic);
-    Q_UNUSED(ClassName);
     return nullptr;
 }
 

@@ -389,9 +389,10 @@ std::optional<std::chrono::nanoseconds> TOpenGLControl::PaintWhenDue() {
         return TIdleHook::NoOpinion;
     // Minimized, on another desktop or covered: nothing to show, no reason
     // to turn the loop until the window system says otherwise.
-    if (!isExposed() || FUnseen) {
-        if (!FUnseen)
-            CatchUpExposure();
+    if (FUnseen)
+        return TIdleHook::Blocked;
+    if (!isExposed()) {
+        CatchUpExposure();
         return TIdleHook::Blocked;
     }
     // Never faster than the screen shows frames. Where the swap waits for
